@@ -62,6 +62,11 @@ bool BalloonTooltip::add_tip(QWidget* control, const Text& tip, int icon) {
     return true;
 }
 
+QString BalloonTooltip::tip_of(QWidget* control) const {
+    const auto found = tips_.find(control);
+    return found == tips_.end() ? QString() : found->second;
+}
+
 bool BalloonTooltip::is_showing() const {
     return balloon_->isVisible();
 }

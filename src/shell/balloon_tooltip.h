@@ -38,6 +38,8 @@ class BalloonTooltip : public QObject {
     // and gives false.
     bool add_tip(QWidget* control, const Text& tip, int icon);
 
+    // The tip the control has, empty when it has none.
+    QString tip_of(QWidget* control) const;
     bool is_showing() const;
     // The text in the balloon as shown, empty while it is not shown.
     QString shown_text() const;

@@ -1,15 +1,24 @@
-// The program entry: the window toolkit, the main window centred on the screen, the loop.
+// The program entry: the program's folder as the current directory, the release step, the
+// main window filled from the data files while still hidden, then shown centred; the loop;
+// the exit page when the window goes; the release step once the loop has ended.
 
 #include <QApplication>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
+#include "shell/data_file_state.h"
+#include "shell/data_files.h"
 #include "shell/fonts.h"
 #include "shell/main_window.h"
+#include "shell/program_end.h"
+#include "shell/program_icon.h"
+#include "shell/program_location.h"
+#include "shell/site_links.h"
+#include "shell/startup.h"
 #include "shell/ui_thread.h"
+#include "shell/view_operations.h"
 #include "shell/window_model.h"
 
 namespace {
@@ -18,7 +27,7 @@ bool application_started = false;
 
 // Qt ends the process with a fatal message when it finds no display, after warnings about
 // each platform it tried; one line on stderr and a failure exit code are all the user needs
-// to see then.
+// to see then. Nothing has been read or written at that point.
 void report_start_failure(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (application_started) {
         qt_message_output(type, context, text);
@@ -39,6 +48,9 @@ QPoint centred(const QScreen& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Whatever folder the program was started from, its data lies beside the program file.
+    zerlith::make_program_folder_current();
+
     qInstallMessageHandler(report_start_failure);
     QApplication application(argc, argv);
     application_started = true;
@@ -47,19 +59,29 @@ int main(int argc, char** argv) {
     // program going.
     QApplication::setQuitOnLastWindowClosed(false);
     zerlith::install_song_substitute();
+    QApplication::setWindowIcon(zerlith::program_icon());
 
-    // Runs still going at the end may call into the hand-over after main returns; it stays,
-    // closed, until the process is gone.
+    // The data files, the hand-over and the window stay until the process is gone: runs
+    // still going at the end may call into them after the loop (see program_end.h).
+    auto* files = new zerlith::DataFiles;
+    auto* state = new zerlith::DataFileState(*files);
+    zerlith::register_release_step([state] { state->release(); });
+
     auto* ui = new zerlith::UiThread;
-    auto window = std::make_unique<zerlith::MainWindow>(*ui);
-    QObject::connect(window.get(), &zerlith::MainWindow::closed, &application,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
+    auto* window = new zerlith::MainWindow(*ui, state);
+    zerlith::connect_persisted_state(*window, *state);
+    zerlith::run_window_created_sequence(window->view(), *state, zerlith::current_directory());
+
+    QObject::connect(window, &zerlith::MainWindow::closed, &application, [window] {
+        window->view().open_web_page(zerlith::exit_page_url());
+        QCoreApplication::quit();
+    });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(centred(*screen));  // a window's position is its frame's
     window->show();
 
     const int status = QApplication::exec();
     ui->close();
-    window.reset();
-    return status;
+    delete window;
+    zerlith::end_program(status);
 }

@@ -18,6 +18,22 @@ const WindowTexts& window_texts() {
         .copied_title = system_text("复制成功提示 "),
         .copy_failed_text = system_text("复制失败！"),
         .copy_failed_title = system_text("复制失败提示 "),
+        .domain_list_changed = system_text("多行域名被修改"),
+        .delay_changed = system_text("延时配制被修改"),
+        .started = system_text("软件启动完成"),
+        .tips =
+            {
+                system_text("这单行查询的历史都会保存在这里"),
+                system_text("多行查询的历史都会保存在这里"),
+                system_text("点击进行单行查询"),
+                system_text("输入单行查询的域名"),
+                system_text("输入多行域名进行查询\r\n\r\n一行一个"),
+                system_text("查询延时，多行查询时有用"),
+                system_text("查询延时，多行查询时有用"),
+                system_text("点击进行多行查询"),
+                system_text("软件官方介绍"),
+                system_text("软件当前的运行状态，就显示在这里！"),
+            },
     };
     return texts;
 }

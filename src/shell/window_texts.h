@@ -19,6 +19,12 @@ struct WindowTexts {
     Text copied_title;
     Text copy_failed_text;
     Text copy_failed_title;
+    Text domain_list_changed;  // 状态框 after each save of 多行域名编辑框
+    Text delay_changed;        // 状态框 after each pick of a delay
+    Text started;              // 状态框 at the end of start-up
+    // The tips given at start-up, in their order: pr编辑框, 多行编辑框, pr按钮, 域名编辑框,
+    // 多行域名编辑框, 延时组合框, 标签1, 多行按钮, 简单超文本框1, 状态框.
+    std::vector<Text> tips;
 };
 
 const WindowTexts& window_texts();

@@ -1,0 +1,72 @@
+#include "shell/startup.h"
+
+#include <array>
+
+#include "shell/data_file_state.h"
+#include "shell/main_window.h"
+#include "shell/program_location.h"
+#include "shell/view_operations.h"
+#include "shell/window_texts.h"
+
+namespace zerlith {
+
+namespace {
+
+// The controls of the tips, in the order of window_texts().tips.
+constexpr std::array kTipControls = {
+    Control::pr编辑框,       Control::多行编辑框, Control::pr按钮, Control::域名编辑框,
+    Control::多行域名编辑框, Control::延时组合框, Control::标签1,  Control::多行按钮,
+    Control::简单超文本框1,  Control::状态框,
+};
+
+constexpr int kNoIcon = -1;
+
+}  // namespace
+
+Text folder_of_program(const Text& program_path, char separator) {
+    std::size_t last = Text::npos;
+    for (std::size_t at = 0; at < program_path.size();) {
+        if (is_gbk_lead_byte(program_path[at])) {
+            at += 2;
+            continue;
+        }
+        if (program_path[at] == separator)
+            last = at;
+        ++at;
+    }
+    return last == Text::npos ? Text() : program_path.substr(0, last);
+}
+
+bool make_program_folder_current() {
+    const Text program = program_file_path();
+    const Text folder = folder_of_program(program, path_separator());
+    // A program file in the root folder: its folder is the root itself.
+    if (folder.empty() && !program.empty() && program.front() == path_separator())
+        return make_current_directory(program.substr(0, 1));
+    return make_current_directory(folder);
+}
+
+void connect_persisted_state(MainWindow& window, DataFileState& state) {
+    ViewOperations& view = window.view();
+    QObject::connect(&window, &MainWindow::domainListBoxChanged, &window,
+                     [&] { state.save_on_change(view, Control::多行域名编辑框); });
+    QObject::connect(&window, &MainWindow::prBoxChanged, &window,
+                     [&] { state.save_on_change(view, Control::pr编辑框); });
+    QObject::connect(&window, &MainWindow::batchReportBoxChanged, &window,
+                     [&] { state.save_on_change(view, Control::多行编辑框); });
+    QObject::connect(&window, &MainWindow::delayPicked, &window,
+                     [&] { state.take_picked_delay(view); });
+}
+
+void run_window_created_sequence(ViewOperations& view, DataFileState& state,
+                                 const Text& current_directory) {
+    state.build_data_paths(current_directory);
+    state.load_boxes(view);
+    state.load_delay_setting();
+    const WindowTexts& texts = window_texts();
+    for (std::size_t i = 0; i < kTipControls.size(); ++i)
+        view.add_tooltip(kTipControls[i], texts.tips[i], kNoIcon);
+    view.set_control_text(Control::状态框, texts.started);
+}
+
+}  // namespace zerlith
