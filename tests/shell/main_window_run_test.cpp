@@ -16,6 +16,7 @@
 #include "shell/view_operations.h"
 #include "support/environment.h"
 #include "support/gbk.h"
+#include "support/interleaving.h"
 #include "support/loopback_http_server.h"
 #include "support/service_pages.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::exact_routes;
 using testing::gbk;
+using testing::is_interleaving;
 using testing::service_pages;
 
 constexpr int kRunMs = 120000;
@@ -42,26 +44,6 @@ std::string joined(const std::vector<std::string>& pieces) {
     for (const auto& piece : pieces)
         all += piece;
     return all;
-}
-
-// True when the text is the pieces of a and of b, each piece whole, each list in its order.
-bool is_interleaving(const std::string& text, const std::vector<std::string>& a,
-                     const std::vector<std::string>& b) {
-    std::map<std::pair<std::size_t, std::size_t>, bool> known;
-    auto from = [&](auto& self, std::size_t i, std::size_t j, std::size_t at) -> bool {
-        if (i == a.size() && j == b.size())
-            return at == text.size();
-        const auto key = std::make_pair(i, j);
-        if (const auto found = known.find(key); found != known.end())
-            return found->second;
-        bool ok = (i < a.size() && text.compare(at, a[i].size(), a[i]) == 0 &&
-                   self(self, i + 1, j, at + a[i].size())) ||
-                  (j < b.size() && text.compare(at, b[j].size(), b[j]) == 0 &&
-                   self(self, i, j + 1, at + b[j].size()));
-        known[key] = ok;
-        return ok;
-    };
-    return from(from, 0, 0, 0);
 }
 
 struct Shown {
