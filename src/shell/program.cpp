@@ -1,0 +1,91 @@
+#include "shell/program.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/data_file_state.h"
+#include "shell/data_files.h"
+#include "shell/fonts.h"
+#include "shell/main_window.h"
+#include "shell/program_end.h"
+#include "shell/program_icon.h"
+#include "shell/program_location.h"
+#include "shell/site_links.h"
+#include "shell/startup.h"
+#include "shell/ui_thread.h"
+#include "shell/view_operations.h"
+#include "shell/window_model.h"
+
+namespace zerlith {
+
+namespace {
+
+bool application_started = false;
+
+// Qt ends the process with a fatal message when it finds no display, after warnings about
+// each platform it tried; one line on stderr and a failure exit code are all the user needs
+// to see then. Nothing has been read or written at that point.
+void report_start_failure(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (application_started) {
+        qt_message_output(type, context, text);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        std::fputs("zerlith: the window cannot be shown: no display could be opened\n", stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+QPoint centred(const QScreen& screen) {
+    const QRect area = screen.geometry();
+    return {area.x() + (area.width() - kOuterSize.width()) / 2,
+            area.y() + (area.height() - kOuterSize.height()) / 2};
+}
+
+}  // namespace
+
+void run_program(int argc, char** argv, const std::function<void(MainWindow&)>& shown) {
+    // Whatever folder the program was started from, its data lies beside the program file.
+    make_program_folder_current();
+
+    qInstallMessageHandler(report_start_failure);
+    QApplication application(argc, argv);
+    application_started = true;
+    qInstallMessageHandler(nullptr);
+    // The message boxes of runs are windows of their own; only the main window keeps the
+    // program going.
+    QApplication::setQuitOnLastWindowClosed(false);
+    install_song_substitute();
+    QApplication::setWindowIcon(program_icon());
+
+    // The data files, their state and the hand-over stay until the process is gone: runs
+    // still going at the end may call into them after the loop (see program_end.h).
+    auto* files = new DataFiles;
+    auto* state = new DataFileState(*files);
+    register_release_step([state] { state->release(); });
+
+    auto* ui = new UiThread;
+    auto* window = new MainWindow(*ui, state);
+    connect_persisted_state(*window, *state);
+    run_window_created_sequence(window->view(), *state, current_directory());
+
+    QObject::connect(window, &MainWindow::closed, &application, [window] {
+        window->view().open_web_page(exit_page_url());
+        QCoreApplication::quit();
+    });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(centred(*screen));  // a window's position is its frame's
+    window->show();
+    if (shown)
+        shown(*window);
+
+    const int status = QApplication::exec();
+    ui->close();
+    delete window;
+    end_program(status);
+}
+
+}  // namespace zerlith
