@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -83,6 +84,20 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     return count;
 }
 
+// A batch run started by the button goes on, on its own worker, for a moment after its
+// last append: it still closes the data files. So each test's data-file state outlives the
+// test, as the program's outlives its window.
+struct PersistedForRuns {
+    DataFiles files;
+    DataFileState state{files};
+};
+
+PersistedForRuns& fresh_persisted_state() {
+    static auto* kept = new std::vector<std::unique_ptr<PersistedForRuns>>;
+    kept->push_back(std::make_unique<PersistedForRuns>());
+    return *kept->back();
+}
+
 // What a run shows, in the order the user-interface thread carried it out.
 struct Seen {
     enum Kind { Append, Status, Rejection };
@@ -106,8 +121,8 @@ struct BatchRun : testing::ProxyFreeTest {
     }();
     testing::LoopbackHttpServer services{testing::exact_routes(pages)};
     UiThread ui;
-    DataFiles files;
-    DataFileState state{files};
+    PersistedForRuns& persisted = fresh_persisted_state();
+    DataFileState& state = persisted.state;
     std::optional<MainWindow> window;
     std::mutex mutex;
     std::vector<Seen> seen;

@@ -258,6 +258,55 @@ TEST_F(StartUp, AfterReleaseNothingIsReadOrWritten) {
     EXPECT_EQ(read_file(url), "a.com");
 }
 
+struct BytesCase {
+    const char* what;
+    std::string bytes;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+std::string every_byte_but_the_marks() {
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != 0x1a)
+            bytes.push_back(static_cast<char>(byte));
+    return bytes;
+}
+
+const BytesCase kByteCases[] = {
+    {"invalid double-byte pairs", testing::hex_bytes("81 7f ff ff 80 41 d6")},
+    {"a lone CR", "a\rb"},
+    {"a lone LF", "a\nb"},
+    {"CR LF", "a\r\nb\r\n"},
+    {"LF CR and CR CR LF", "\n\ra\r\r\nb"},
+    {"every byte but zero and the end-of-file mark", every_byte_but_the_marks()},
+};
+
+class BoxBytes : public StartUp, public ::testing::WithParamInterface<BytesCase> {};
+
+// A history must survive a save and the next start byte for byte, whatever it holds.
+TEST_P(BoxBytes, ComeBackFromTheBoxTheFileAndTheNextStartUnchanged) {
+    const std::string& bytes = GetParam().bytes;
+    start();
+    for (const Control box : {Control::多行域名编辑框, Control::pr编辑框, Control::多行编辑框})
+        window->view().set_control_text(box, bytes);
+    for (const Control box : {Control::多行域名编辑框, Control::pr编辑框, Control::多行编辑框})
+        EXPECT_EQ(text_of(box), bytes);
+    for (const auto& path : {url, pr, pr2})
+        EXPECT_EQ(read_file(path), bytes) << path;
+
+    window.reset();
+    start();
+    for (const Control box : {Control::多行域名编辑框, Control::pr编辑框, Control::多行编辑框})
+        EXPECT_EQ(text_of(box), bytes);
+    for (const auto& path : {url, pr, pr2})
+        EXPECT_EQ(read_file(path), bytes) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BoxBytes, ::testing::ValuesIn(kByteCases));
+
 struct FolderCase {
     const char* what;
     const char* path;  // hex where `hex`

@@ -1,0 +1,206 @@
+// A batch run over 1,000 domains with no delay, through the real window and its data files,
+// against a loopback server answering with small pages; beside the same 9,000 GETs made with
+// bare libcurl in the same run. Prints domains per second for both, their ratio, the size
+// the history grew to and the process's peak memory.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_report.h"
+#include "lookups/lookup_procedure.h"
+#include "lookups/lookup_table.h"
+#include "runs/batch_run.h"
+#include "shell/data_file_state.h"
+#include "shell/data_files.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "shell/ui_thread.h"
+#include "shell/view_operations.h"
+#include "support/loopback_http_server.h"
+#include "support/service_pages.h"
+
+namespace zerlith {
+namespace {
+
+constexpr int kDomains = 1000;
+
+std::string domain(int i) {
+    return "d" + std::to_string(i) + ".com";
+}
+
+// The services run in a process of their own, so that the peak memory printed is the
+// program's alone (the server keeps a thread for every connection it has served).
+struct Services {
+    pid_t pid = -1;
+    std::string base_url;
+
+    static Services& instance() {
+        static Services services;
+        return services;
+    }
+    void start() {
+        int port_pipe[2];
+        if (::pipe(port_pipe) != 0)
+            std::abort();
+        pid = ::fork();
+        if (pid == 0) {
+            std::map<std::string, std::string> pages;
+            for (int i = 0; i < kDomains; ++i)
+                pages.merge(testing::service_pages(domain(i)));
+            testing::LoopbackHttpServer server{testing::exact_routes(pages)};
+            const std::uint16_t port = server.port();
+            if (::write(port_pipe[1], &port, sizeof port) != sizeof port)
+                std::_Exit(1);
+            for (;;)
+                ::pause();
+        }
+        std::uint16_t port = 0;
+        if (::read(port_pipe[0], &port, sizeof port) != sizeof port)
+            std::abort();
+        base_url = "http://127.0.0.1:" + std::to_string(port);
+    }
+    void stop() const {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+std::filesystem::path folder() {
+    static const std::filesystem::path path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zerlith-batch-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+std::uintmax_t history_bytes = 0;
+
+void BM_BatchRun(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder() / "data");
+        std::filesystem::create_directories(folder() / "data");
+        {
+            std::ofstream list(folder() / "data/url.txt", std::ios::binary);
+            for (int i = 0; i < kDomains; ++i)
+                list << domain(i) << "\r\n";
+        }
+        UiThread ui;
+        DataFiles files;
+        DataFileState persisted(files);
+        MainWindow window(ui, &persisted);
+        connect_persisted_state(window, persisted);
+        run_window_created_sequence(window.view(), persisted, folder().string());
+        window.show();
+        state.ResumeTiming();
+
+        QEventLoop loop;
+        std::thread run([&] {
+            batch_run(window.view(), persisted, sleep_pause);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        run.join();
+
+        state.PauseTiming();
+        history_bytes = std::filesystem::file_size(folder() / "data/pr2.txt");
+        if (window.view().read_control_text(Control::多行编辑框).size() != history_bytes)
+            state.SkipWithError("the history file differs from the box");
+        ui.close();
+        state.ResumeTiming();
+    }
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// Baseline: the same GETs, one after another, with nothing around them but libcurl.
+void BM_BareCurlGets(benchmark::State& state) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < kDomains; ++i)
+        for (const LookupDefinition& lookup : lookup_table())
+            urls.push_back(lookup_url(lookup, domain(i)));
+    for (auto _ : state) {
+        for (const std::string& url : urls) {
+            std::string body;
+            CURL* h = curl_easy_init();
+            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+            curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+            curl_easy_perform(h);
+            curl_easy_cleanup(h);
+            benchmark::DoNotOptimize(body);
+        }
+    }
+}
+
+// The process's peak resident memory, in KiB.
+long peak_memory_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+}  // namespace zerlith
+
+int main(int argc, char** argv) {
+    using namespace zerlith;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every fetch goes to the loopback server, as the proxy of the environment. The server
+    // process is started before any thread of this one.
+    Services::instance().start();
+    setenv("http_proxy", Services::instance().base_url.c_str(), 1);
+    QApplication application(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("batch_of_1000", BM_BatchRun)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("bare_gets_9000", BM_BareCurlGets)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    bench::CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double batch = reporter.seconds("batch_of_1000/iterations:1/real_time");
+    const double bare = reporter.seconds("bare_gets_9000/iterations:1/real_time");
+    if (batch > 0 && bare > 0) {
+        std::printf("\n%-34s %12.1f domains/s\n", "batch run, 1,000 domains", kDomains / batch);
+        std::printf("%-34s %12.1f domains/s\n", "bare GETs, 9 per domain", kDomains / bare);
+        std::printf("%-34s %12.2f   target >= 0.70\n", "ratio (batch / bare)", bare / batch);
+        std::printf("%-34s %12.2f MiB\n", "history grown to",
+                    static_cast<double>(history_bytes) / (1 << 20));
+    }
+    std::printf("%-34s %12.1f MiB\n", "peak memory of the process",
+                static_cast<double>(peak_memory_kib()) / 1024);
+    benchmark::Shutdown();
+    Services::instance().stop();
+    std::filesystem::remove_all(folder());
+    return 0;
+}

@@ -1,0 +1,405 @@
+// Saves are crash-safe: a save killed at any moment leaves the data file with its old text or
+// its new one whole, and a save that fails leaves the file as it was and no temporary file.
+//
+// A real child process (save_stream_child) saves a stream of large texts over data/pr.txt
+// until it is killed with SIGKILL; the file it leaves is then checked against the texts the
+// child reported to have begun and finished saving.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "save_stream.h"
+#include "shell/data_files.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace zerlith {
+namespace {
+
+using testing::names_in;
+using testing::read_file;
+using testing::stream_index_named_by;
+using testing::stream_text;
+using testing::TempFolder;
+using testing::write_file;
+
+constexpr const char* kChildProgram = ZERLITH_SAVE_STREAM_CHILD;
+constexpr int kRounds = 50;
+
+// A running child with its standard output on a pipe. A child still running when the
+// object goes (a failed assertion) is killed and waited for, so none outlives the test.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;  // the pipe's read end
+
+    Child() = default;
+    Child(Child&& other) noexcept : pid(other.pid), output(other.output) {
+        other.pid = -1;
+        other.output = -1;
+    }
+    Child& operator=(Child&&) = delete;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            wait_for_end();
+        }
+        if (output >= 0)
+            ::close(output);
+    }
+
+    // The wait status once the child has ended.
+    int wait_for_end() {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+        return status;
+    }
+};
+
+Child spawn_child(const std::vector<std::string>& arguments) {
+    Child child;
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return child;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    std::string program = kChildProgram;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned =
+        ::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+        ::close(pipe_ends[0]);
+        child.pid = -1;
+        return child;
+    }
+    child.output = pipe_ends[0];
+    return child;
+}
+
+// Everything the child wrote; its write end closes when it dies.
+std::string read_to_end(int descriptor) {
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+// What the child reported: the highest index it began to save and the highest it saved.
+struct Reports {
+    std::optional<std::uint64_t> began;
+    std::optional<std::uint64_t> saved;
+    bool failed = false;
+};
+
+Reports parse_reports(const std::string& output) {
+    Reports reports;
+    std::istringstream lines(output);
+    char what = 0;
+    std::uint64_t index = 0;
+    while (lines >> what >> index) {
+        if (what == 'b')
+            reports.began = index;
+        else if (what == 's')
+            reports.saved = index;
+        else
+            reports.failed = true;
+    }
+    return reports;
+}
+
+std::optional<std::uint64_t> save_in_progress(const Reports& reports) {
+    if (reports.began && (!reports.saved || *reports.saved < *reports.began))
+        return reports.began;
+    return std::nullopt;
+}
+
+// Whether the file's bytes are exactly text `index` of the stream (absent for nullopt), and
+// if not, what they are instead; never the bytes themselves, which run to megabytes.
+::testing::AssertionResult holds_text(const std::optional<std::string>& content, std::uint64_t seed,
+                                      std::optional<std::uint64_t> index) {
+    if (!index) {
+        if (!content)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the file exists (" << content->size() << " bytes) though no save had finished";
+    }
+    if (!content)
+        return ::testing::AssertionFailure() << "the file is missing; expected text " << *index;
+    const std::string expected = stream_text(seed, *index);
+    if (*content == expected)
+        return ::testing::AssertionSuccess();
+    const auto named = stream_index_named_by(*content, seed);
+    std::size_t first_difference = 0;
+    while (first_difference < content->size() && first_difference < expected.size() &&
+           (*content)[first_difference] == expected[first_difference])
+        ++first_difference;
+    auto failure = ::testing::AssertionFailure();
+    failure << "expected text " << *index << " whole (" << expected.size() << " bytes); the file"
+            << " holds " << content->size() << " bytes, differing from it at byte "
+            << first_difference << ", ";
+    if (!named)
+        return failure << "and begins with no header of the stream";
+    const std::string text_it_names = stream_text(seed, *named);
+    return failure << "and begins as text " << *named << " ("
+                   << (*content == text_it_names ? "whole" : "not whole") << ")";
+}
+
+::testing::AssertionResult holds_one_of(const std::optional<std::string>& content,
+                                        std::uint64_t seed, std::optional<std::uint64_t> old_index,
+                                        std::uint64_t new_index) {
+    if (content && stream_index_named_by(*content, seed) == new_index)
+        return holds_text(content, seed, new_index);
+    return holds_text(content, seed, old_index);
+}
+
+// The names in data/ other than the data file itself.
+std::vector<std::string> others_in(const std::string& data_folder) {
+    std::vector<std::string> others;
+    for (const std::string& name : names_in(data_folder)) {
+        if (name != "pr.txt")
+            others.push_back(name);
+    }
+    return others;
+}
+
+bool is_hidden_temporary_of_target(const std::string& data_folder, const std::string& name) {
+    struct stat status {};
+    return name.size() > 1 && name.front() == '.' && name.find("pr.txt") != std::string::npos &&
+           ::lstat((data_folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+enum class KillPoint {
+    // After a random while, wherever the child is then.
+    AnyMoment,
+    // While a save's temporary file stands: the child is stopped at random moments until it
+    // is caught so, then killed while stopped.
+    InsideASave,
+};
+
+// Stops the child at random moments until one falls inside a save, and leaves it stopped;
+// false when the child ended before that.
+bool stop_inside_a_save(Child& child, const std::string& data_folder, std::mt19937_64& random) {
+    const pid_t pid = child.pid;
+    std::uniform_int_distribution<int> pause_microseconds(0, 2000);
+    // A save of 1 MiB or more spends most of its time with its temporary file standing; a
+    // child that is never caught so in thousands of stops keeps none while it saves.
+    constexpr int kStops = 5000;
+    for (int stop = 0; stop < kStops; ++stop) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_microseconds(random)));
+        if (::kill(pid, SIGSTOP) != 0)
+            return false;
+        int status = 0;
+        if (::waitpid(pid, &status, WUNTRACED) != pid) {
+            ADD_FAILURE() << "the child cannot be waited for: " << std::strerror(errno);
+            return false;
+        }
+        if (!WIFSTOPPED(status)) {
+            child.pid = -1;  // reaped
+            ADD_FAILURE() << "the child ended by itself, status " << status;
+            return false;
+        }
+        if (!others_in(data_folder).empty())
+            return true;
+        ::kill(pid, SIGCONT);
+    }
+    ADD_FAILURE() << "in " << kStops << " stops the child never had a temporary file beside "
+                  << "the target";
+    return false;
+}
+
+struct RoundOutcome {
+    bool killed_inside_a_save = false;
+    bool file_absent = false;
+};
+
+void run_round(KillPoint point, std::uint64_t seed, std::mt19937_64& random,
+               RoundOutcome& outcome) {
+    TempFolder folder;
+    const std::string data = folder / "data";
+    const std::string target = data + "/pr.txt";
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+
+    Child child = spawn_child({"stream", folder.path().string(), std::to_string(seed)});
+    ASSERT_GT(child.pid, 0);
+    if (point == KillPoint::AnyMoment) {
+        std::uniform_int_distribution<int> run_microseconds(0, 300'000);
+        std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
+    } else {
+        std::uniform_int_distribution<int> run_microseconds(0, 150'000);
+        std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
+        ASSERT_TRUE(stop_inside_a_save(child, data, random));
+    }
+    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child ended by itself, status " << status;
+    const Reports reports = parse_reports(read_to_end(child.output));
+    ASSERT_FALSE(reports.failed) << "a save of the stream failed";
+
+    const std::optional<std::string> content = read_file(target);
+    const std::vector<std::string> leftovers = others_in(data);
+    const std::optional<std::uint64_t> in_progress = save_in_progress(reports);
+    outcome.file_absent = !content;
+    outcome.killed_inside_a_save = !leftovers.empty();
+
+    // A kill cannot clean up: the save it cut off may leave its temporary file, hidden beside
+    // the target, holding the start of the text being saved. Nothing else is ever there.
+    ASSERT_LE(leftovers.size(), 1u);
+    for (const std::string& name : leftovers) {
+        EXPECT_TRUE(is_hidden_temporary_of_target(data, name)) << name;
+        ASSERT_TRUE(in_progress) << "a temporary file " << name << " outside any save";
+        const std::optional<std::string> partial = read_file(data + "/" + name);
+        ASSERT_TRUE(partial);
+        const std::string being_saved = stream_text(seed, *in_progress);
+        EXPECT_TRUE(partial->size() <= being_saved.size() &&
+                    being_saved.compare(0, partial->size(), *partial) == 0)
+            << "the temporary file " << name << " (" << partial->size()
+            << " bytes) is not the start of text " << *in_progress;
+    }
+    if (point == KillPoint::InsideASave) {
+        ASSERT_EQ(leftovers.size(), 1u) << "the child was killed while a temporary file stood";
+    }
+
+    if (!leftovers.empty()) {
+        // Killed before the rename: the file is still the last saved text.
+        EXPECT_TRUE(holds_text(content, seed, reports.saved));
+    } else if (in_progress) {
+        // Killed while saving, maybe after the rename: the old text or the new one.
+        EXPECT_TRUE(holds_one_of(content, seed, reports.saved, *in_progress));
+    } else {
+        EXPECT_TRUE(holds_text(content, seed, reports.saved));
+    }
+
+    // The next save, by another process, goes through and adds no file of its own.
+    const std::uint64_t next = reports.began ? *reports.began + 1 : 0;
+    const std::string next_text = stream_text(seed, next);
+    DataFiles files;
+    ASSERT_TRUE(files.save_text(target, next_text));
+    EXPECT_TRUE(holds_text(read_file(target), seed, next));
+    EXPECT_EQ(others_in(data), leftovers);
+}
+
+TEST(DataFileCrashSafety, SaveKilledAtRandomPointsLeavesOneWholeTextOfTheStream) {
+    const std::uint64_t base_seed = std::random_device{}();
+    SCOPED_TRACE("base seed " + std::to_string(base_seed));
+    std::mt19937_64 random(base_seed);
+    int inside_a_save = 0;
+    int absent = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const KillPoint point = round % 2 == 0 ? KillPoint::AnyMoment : KillPoint::InsideASave;
+        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("round " + std::to_string(round) + ", stream seed " + std::to_string(seed));
+        RoundOutcome outcome;
+        run_round(point, seed, random, outcome);
+        if (HasFatalFailure())
+            return;
+        inside_a_save += outcome.killed_inside_a_save ? 1 : 0;
+        absent += outcome.file_absent ? 1 : 0;
+    }
+    std::printf("%d rounds: %d killed inside a save, %d before the first save ended\n", kRounds,
+                inside_a_save, absent);
+    EXPECT_GE(inside_a_save, kRounds / 2);
+}
+
+// A save that fails leaves the file and the folder exactly as they were.
+struct FailedSave : ::testing::Test {
+    TempFolder folder;
+    std::string data = folder / "data";
+    std::string target = data + "/pr.txt";
+    std::string old_text = stream_text(1, 0);
+    std::string new_text = stream_text(1, 1);
+    DataFiles files;
+
+    void SetUp() override { ASSERT_TRUE(std::filesystem::create_directory(data)); }
+};
+
+TEST_F(FailedSave, OverAFileReadOnlyByItsBits) {
+    write_file(target, old_text);
+    testing::make_read_only(target);
+    EXPECT_FALSE(files.save_text(target, new_text));
+    EXPECT_TRUE(holds_text(read_file(target), 1, 0));
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
+TEST_F(FailedSave, OverADirectory) {
+    ASSERT_TRUE(std::filesystem::create_directory(target));
+    write_file(target + "/inside.txt", old_text);
+    EXPECT_FALSE(files.save_text(target, new_text));
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(names_in(target), std::vector<std::string>{"inside.txt"});
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+}
+
+TEST_F(FailedSave, InAMissingFolder) {
+    const std::string elsewhere = folder / "missing/pr.txt";
+    EXPECT_FALSE(files.save_text(elsewhere, new_text));
+    EXPECT_EQ(names_in(folder.path().string()), std::vector<std::string>{"data"});
+}
+
+// The write itself fails part-way: the child may write files of 64 KiB at most, and the
+// text is at least 1 MiB.
+TEST_F(FailedSave, WhenWritingFailsPartWay) {
+    const std::string small_old_text = "an old text\r\n";
+    write_file(target, small_old_text);
+    Child child = spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
+    ASSERT_GT(child.pid, 0);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
+    const std::optional<std::string> content = read_file(target);
+    ASSERT_TRUE(content);
+    // Compared whole, printed by size: a failure would otherwise print a megabyte.
+    EXPECT_TRUE(*content == small_old_text) << "the file holds " << content->size() << " bytes";
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+}
+
+TEST_F(FailedSave, WhenWritingFailsPartWayWithNoOldFile) {
+    Child child = spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
+    ASSERT_GT(child.pid, 0);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
+    EXPECT_EQ(names_in(data), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zerlith

@@ -1,0 +1,73 @@
+#pragma once
+// The texts of a save stream: large texts, each one recognisable on its own, so that a file
+// can be told to hold exactly one whole text of the stream rather than a torn or mixed one.
+//
+// Text `index` of the stream of `seed` is a header line naming the seed, the index and the
+// text's length, followed by a block of bytes drawn from the seed and the index and repeated
+// up to that length. Two texts never share their block, so a file that mixes two texts, or
+// holds a text cut short, matches no text of the stream.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace zerlith::testing {
+
+constexpr std::size_t kStreamTextMinBytes = std::size_t{1} << 20;
+constexpr std::size_t kStreamTextMaxBytes = std::size_t{8} << 20;
+
+// SplitMix64: a well-spread 64-bit value from any 64-bit value.
+inline std::uint64_t spread(std::uint64_t value) {
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+inline std::size_t stream_text_length(std::uint64_t seed, std::uint64_t index) {
+    constexpr std::size_t kSpan = kStreamTextMaxBytes - kStreamTextMinBytes + 1;
+    return kStreamTextMinBytes + spread(spread(seed) ^ index) % kSpan;
+}
+
+inline std::string stream_text_header(std::uint64_t seed, std::uint64_t index) {
+    char header[128];
+    std::snprintf(header, sizeof header, "save stream %llu text %llu of %zu bytes\r\n",
+                  static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index),
+                  stream_text_length(seed, index));
+    return header;
+}
+
+inline std::string stream_text(std::uint64_t seed, std::uint64_t index) {
+    const std::size_t length = stream_text_length(seed, index);
+    std::string text = stream_text_header(seed, index);
+    // A block whose length is prime, so that its repetitions never line up with pages.
+    constexpr std::size_t kBlockBytes = 4093;
+    std::string block(kBlockBytes, '\0');
+    std::uint64_t state = spread(seed * 0x100000001B3ull + index);
+    for (std::size_t at = 0; at < kBlockBytes; ++at) {
+        state = spread(state);
+        block[at] = static_cast<char>('!' + state % 94);  // printable ASCII
+    }
+    block[kBlockBytes - 2] = '\r';
+    block[kBlockBytes - 1] = '\n';
+    text.reserve(length);
+    while (text.size() + kBlockBytes <= length)
+        text += block;
+    text.append(block, 0, length - text.size());
+    return text;
+}
+
+// The index the bytes' header names for the stream of `seed`, whole or not; nullopt when the
+// bytes do not begin with a header of that stream.
+inline std::optional<std::uint64_t> stream_index_named_by(const std::string& bytes,
+                                                          std::uint64_t seed) {
+    unsigned long long named_seed = 0;
+    unsigned long long index = 0;
+    if (std::sscanf(bytes.c_str(), "save stream %llu text %llu of ", &named_seed, &index) != 2 ||
+        named_seed != seed)
+        return std::nullopt;
+    return index;
+}
+
+}  // namespace zerlith::testing

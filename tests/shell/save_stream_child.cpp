@@ -1,0 +1,80 @@
+// A process that saves data files until it is killed, for the crash-safety tests. It uses
+// the data files alone and needs no display.
+//
+//   save_stream_child stream <folder> <seed>
+//       Saves texts 0, 1, 2, ... of the save stream of <seed> (save_stream.h) over
+//       <folder>/data/pr.txt, one after the other, until killed. Before each save it writes
+//       "b <index>\n" to its standard output and after the save "s <index>\n"; a save that
+//       fails writes "f <index>\n" and ends the process with status 2.
+//
+//   save_stream_child limited <folder> <limit> <seed>
+//       Limits the size of any file the process writes to <limit> bytes, then saves text 0
+//       of the stream of <seed> (longer than the limit) over <folder>/data/pr.txt. Ends with
+//       status 0 when the save reports failure, 3 when it reports success.
+//
+// Both end with status 1 on wrong arguments, and the process dies with the process that
+// started it, so that no saver is ever left behind.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "save_stream.h"
+#include "shell/data_files.h"
+
+namespace {
+
+// One report line, written with a single write so that it reaches the pipe whole before
+// anything that follows it happens.
+void report(char what, std::uint64_t index) {
+    const std::string line = std::string(1, what) + " " + std::to_string(index) + "\n";
+    while (::write(STDOUT_FILENO, line.data(), line.size()) < 0 && errno == EINTR) {
+    }
+}
+
+std::uint64_t number(const char* text) {
+    return std::strtoull(text, nullptr, 10);
+}
+
+[[noreturn]] void save_stream(const std::string& target, std::uint64_t seed) {
+    zerlith::DataFiles files;
+    for (std::uint64_t index = 0;; ++index) {
+        const std::string text = zerlith::testing::stream_text(seed, index);
+        report('b', index);
+        if (!files.save_text(target, text)) {
+            report('f', index);
+            std::_Exit(2);
+        }
+        report('s', index);
+    }
+}
+
+int save_beyond_limit(const std::string& target, std::uint64_t limit, std::uint64_t seed) {
+    // Beyond the limit a write fails with EFBIG instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit file_size{.rlim_cur = limit, .rlim_max = limit};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0)
+        return 1;
+    zerlith::DataFiles files;
+    return files.save_text(target, zerlith::testing::stream_text(seed, 0)) ? 3 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pid_t parent = ::getppid();
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        return 1;
+    if (argc == 4 && std::string(argv[1]) == "stream")
+        save_stream(std::string(argv[2]) + "/data/pr.txt", number(argv[3]));
+    if (argc == 5 && std::string(argv[1]) == "limited")
+        return save_beyond_limit(std::string(argv[2]) + "/data/pr.txt", number(argv[3]),
+                                 number(argv[4]));
+    return 1;
+}
