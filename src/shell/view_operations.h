@@ -32,7 +32,7 @@ enum class Control {
 };
 
 class ViewOperations {
-public:
+  public:
     virtual ~ViewOperations() = default;
 
     // The whole current text of an edit box, or of the edit field of 延时组合框.
