@@ -36,8 +36,10 @@ class DataFileState final : public PersistedState {
     // box's text change saves it there and then, which fails for a file just read.
     void load_boxes(ViewOperations& view);
     void load_delay_setting();
-    // The text-changed handler of 多行域名编辑框, pr编辑框 and 多行编辑框.
-    void save_on_change(ViewOperations& view, Control box);
+    // The text-changed handler of 多行域名编辑框, pr编辑框 and 多行编辑框: saves the box's
+    // whole text, as `text` gives it (the box's own bytes, not a copy: a history is saved
+    // after every append).
+    void save_on_change(ViewOperations& view, Control box, const Text& text);
     // The list-item-selected handler of 延时组合框.
     void take_picked_delay(ViewOperations& view);
     // Releases the paths and the delay setting, once; see the header comment.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "shell/data_file_state.h"
+#include "shell/gbk_edit_box.h"
 #include "shell/main_window.h"
 #include "shell/program_location.h"
 #include "shell/view_operations.h"
@@ -48,12 +49,17 @@ bool make_program_folder_current() {
 
 void connect_persisted_state(MainWindow& window, DataFileState& state) {
     ViewOperations& view = window.view();
+    // The saves run on the user-interface thread and read the box's bytes where they are.
+    const auto save = [&](Control box) {
+        const auto* edit_box = static_cast<const GbkEditBox*>(window.control(box));
+        return
+            [&view, &state, box, edit_box] { state.save_on_change(view, box, edit_box->text()); };
+    };
     QObject::connect(&window, &MainWindow::domainListBoxChanged, &window,
-                     [&] { state.save_on_change(view, Control::多行域名编辑框); });
-    QObject::connect(&window, &MainWindow::prBoxChanged, &window,
-                     [&] { state.save_on_change(view, Control::pr编辑框); });
+                     save(Control::多行域名编辑框));
+    QObject::connect(&window, &MainWindow::prBoxChanged, &window, save(Control::pr编辑框));
     QObject::connect(&window, &MainWindow::batchReportBoxChanged, &window,
-                     [&] { state.save_on_change(view, Control::多行编辑框); });
+                     save(Control::多行编辑框));
     QObject::connect(&window, &MainWindow::delayPicked, &window,
                      [&] { state.take_picked_delay(view); });
 }
