@@ -33,19 +33,28 @@ class PosixSharedFile final : public SharedDataFile {
     PosixSharedFile& operator=(const PosixSharedFile&) = delete;
 
     std::optional<ByteSet> read_all() override {
-        ByteSet content;
-        std::array<char, 1 << 16> chunk{};
-        off_t offset = 0;
+        // Read straight into the text, sized from the file; a file that grows meanwhile is
+        // read on to its end.
+        struct stat status {};
+        std::size_t size = 0;
+        if (::fstat(descriptor_, &status) == 0 && status.st_size > 0)
+            size = static_cast<std::size_t>(status.st_size);
+        ByteSet content(size + 1, '\0');
+        std::size_t filled = 0;
         for (;;) {
-            const ssize_t got = ::pread(descriptor_, chunk.data(), chunk.size(), offset);
+            if (filled == content.size())
+                content.resize(content.size() * 2);
+            const ssize_t got = ::pread(descriptor_, content.data() + filled,
+                                        content.size() - filled, static_cast<off_t>(filled));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return std::nullopt;
-            if (got == 0)
+            if (got == 0) {
+                content.resize(filled);
                 return content;
-            content.append(chunk.data(), static_cast<std::size_t>(got));
-            offset += got;
+            }
+            filled += static_cast<std::size_t>(got);
         }
     }
 

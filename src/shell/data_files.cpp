@@ -11,9 +11,12 @@ Text DataFiles::load_data_file(const Text& path) {
     std::unique_ptr<SharedDataFile> file = open_shared_data_file(path);
     if (!file)
         return {};
-    const std::optional<ByteSet> content = file->read_all();
+    std::optional<ByteSet> content = file->read_all();
     open_files_.push_back(std::move(file));
-    return content ? text_under_read_rule(*content) : Text();
+    if (!content)
+        return {};
+    content->resize(read_rule_end(*content));
+    return std::move(*content);
 }
 
 bool DataFiles::save_text(const Text& path, const Text& text) {

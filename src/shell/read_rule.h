@@ -14,4 +14,7 @@ namespace zerlith {
 // bytes come back as they were written.
 Text text_under_read_rule(std::string_view bytes);
 
+// Where that text ends: the number of bytes of `bytes` it keeps.
+std::size_t read_rule_end(std::string_view bytes);
+
 }  // namespace zerlith

@@ -43,6 +43,9 @@ const ReadRuleCase kReadRuleCases[] = {
     {"double-byte pairs then a mark", "d6 d0 ce c4 1a d6", "d6 d0 ce c4"},
     {"last byte a lead byte is kept", "61 d6", "61 d6"},
     {"lone lead bytes pair up", "80 80 80", "80 80 80"},
+    {"a mark as second byte and none after", "d6 1a 61", "d6 1a 61"},
+    {"a second byte mark then a zero", "61 80 1a 00 62", "61 80 1a"},
+    {"a pair then a zero", "80 61 00 62", "80 61"},
 };
 
 class ReadRule : public ::testing::TestWithParam<ReadRuleCase> {};
