@@ -134,9 +134,11 @@ TEST_F(Shutdown, ClosingEndsTheProcessAtOnceWhateverItsRunsAreDoing) {
         return zerlith.read_line(120s).value_or("");
     };
     ASSERT_EQ(ask("single held.com"), "ok");
+    // The run reads 域名编辑框 on its own thread: the next domain goes in only once this run
+    // has read its own and is blocked in the fetch.
+    ASSERT_TRUE(wait_until([&] { return held_fetch_arrived(); }));
     ASSERT_EQ(ask("single abc"), "ok");
     ASSERT_EQ(ask("batch"), "ok");
-    ASSERT_TRUE(wait_until([&] { return held_fetch_arrived(); }));
     ASSERT_TRUE(wait_until([&] { return ask("message-boxes") == "1"; }));
     ASSERT_TRUE(wait_until([&] { return std::stoul("0" + ask("report-bytes")) > 0; }));
 
