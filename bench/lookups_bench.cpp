@@ -103,7 +103,7 @@ void BM_NineLookups(benchmark::State& state) {
     Services::instance();
     for (auto _ : state) {
         for (Lookup lookup : kLookupsInReportOrder)
-            benchmark::DoNotOptimize(lookup(kDomain));
+            benchmark::DoNotOptimize(lookup(kDomain, FetchLimits{}));
     }
 }
 

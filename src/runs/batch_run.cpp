@@ -15,14 +15,15 @@ void sleep_pause(std::chrono::milliseconds delay) {
     std::this_thread::sleep_for(delay);
 }
 
-void batch_run(ViewOperations& view, PersistedState& state, const Pause& pause) {
+void batch_run(ViewOperations& view, PersistedState& state, const Pause& pause,
+               const FetchLimits& limits) {
     const RunTexts& texts = run_texts();
     const std::vector<Text> lines = cut_into_lines(state.read_domain_list_file());
     for (std::size_t position = 1; position <= lines.size(); ++position) {
         const Text& domain = lines[position - 1];
         if (domain_accepted(domain)) {
             append_report_block(view, Control::多行编辑框, texts.batch_header_prefix, domain,
-                                texts.block_footer);
+                                texts.block_footer, limits);
         } else {
             show_rejection(view);
         }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 
+#include "lookups/page_fetch.h"
 #include "shell/persisted_state.h"
 #include "shell/view_operations.h"
 
@@ -12,8 +13,10 @@ namespace zerlith {
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
 // The run itself, on the calling thread. `pause` sleeps; it is asked for every positive
-// delay, after every line.
-void batch_run(ViewOperations& view, PersistedState& state, const Pause& pause);
+// delay, after every line. Its lookups fetch under the given limits; the program runs with
+// the defaults.
+void batch_run(ViewOperations& view, PersistedState& state, const Pause& pause,
+               const FetchLimits& limits = FetchLimits{});
 
 // Sleeps on the calling thread.
 void sleep_pause(std::chrono::milliseconds delay);

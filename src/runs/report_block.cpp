@@ -6,10 +6,10 @@
 namespace zerlith {
 
 void append_report_block(ViewOperations& view, Control box, const Text& header_prefix,
-                         const Text& domain, const Text& footer) {
+                         const Text& domain, const Text& footer, const FetchLimits& limits) {
     view.append_to_edit_box(box, join({header_prefix, domain, run_texts().header_end}));
     for (const Lookup lookup : kLookupsInReportOrder)
-        view.append_to_edit_box(box, lookup(domain));
+        view.append_to_edit_box(box, lookup(domain, limits));
     view.append_to_edit_box(box, footer);
 }
 

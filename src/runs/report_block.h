@@ -1,14 +1,16 @@
 #pragma once
 // The nine report lines of one domain, appended one by one as each lookup returns.
 
+#include "lookups/page_fetch.h"
 #include "lookups/text.h"
 #include "shell/view_operations.h"
 
 namespace zerlith {
 
 // Appends the header (prefix, domain, CR LF CR LF), the nine lookups' lines in report order
-// and the footer to the box, each at once, before the next lookup starts.
+// and the footer to the box, each at once, before the next lookup starts. Every lookup
+// fetches under the given limits.
 void append_report_block(ViewOperations& view, Control box, const Text& header_prefix,
-                         const Text& domain, const Text& footer);
+                         const Text& domain, const Text& footer, const FetchLimits& limits);
 
 }  // namespace zerlith

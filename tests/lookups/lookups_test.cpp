@@ -128,7 +128,7 @@ const std::vector<std::string> kFallbackLines = {
 std::vector<std::string> all_lines(const Text& domain) {
     std::vector<std::string> lines;
     for (Lookup lookup : kLookupsInReportOrder)
-        lines.push_back(lookup(domain));
+        lines.push_back(lookup(domain, FetchLimits{}));
     return lines;
 }
 
