@@ -34,6 +34,30 @@ bool is_quantifier(std::string_view pattern, std::size_t at) {
     return at < pattern.size() && std::strchr("*+?{", pattern[at]) != nullptr;
 }
 
+// White space as Boost's traits class it in the "C" locale.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Boost.Regex 1.74 (Debian 12's) never returns from compiling a possessive repeat ("*+",
+// "++", "?+", "{2}+") that a "(?#...)" comment follows, directly or past blanks under (?x):
+// its parser loops on the byte after the comment (boostorg/regex issue 140, fixed in 1.77).
+// A domain goes into the 百度快照 pattern as it is, so any such text can reach it. The check
+// reads the text only: every "+" followed, past blanks, by "(?#" counts, also the rare one
+// that is a literal (escaped or in a set); the pattern is refused as one that does not
+// compile, and finds nothing.
+bool hangs_boost_parser(std::string_view pattern) {
+    for (std::size_t at = pattern.find('+'); at != std::string_view::npos;
+         at = pattern.find('+', at + 1)) {
+        std::size_t next = at + 1;
+        while (next < pattern.size() && is_blank(pattern[next]))
+            ++next;
+        if (pattern.substr(next).starts_with("(?#"))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<PatternObject::RequiredBytes> PatternObject::required_bytes_of(
@@ -59,6 +83,8 @@ bool PatternObject::create(std::string_view pattern) {
     regex_.reset();
     required_.reset();
     const std::string_view source = up_to_first_zero(pattern);
+    if (hangs_boost_parser(source))
+        return false;
     try {
         regex_.emplace(source.begin(), source.end(), boost::regex::perl);
         required_ = required_bytes_of(source);

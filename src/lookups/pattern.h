@@ -26,7 +26,8 @@ struct SearchResult {
 class PatternObject {
   public:
     // Compiles the pattern (its bytes up to the first zero). On failure the object is left
-    // empty and false is returned.
+    // empty and false is returned. A possessive repeat followed by a "(?#...)" comment,
+    // which Boost.Regex 1.74 never finishes compiling, counts as a failure.
     bool create(std::string_view pattern);
     bool compiled() const { return regex_.has_value(); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include <string>
@@ -43,6 +45,36 @@ TEST(PatternObject, CompileFailureLeavesTheObjectEmptyAndFindingNothing) {
     EXPECT_FALSE(p.create("[abc"));
     EXPECT_TRUE(p.create("abc"));
     EXPECT_TRUE(p.compiled());
+}
+
+// Boost.Regex 1.74 never returns from compiling a possessive repeat that a "(?#...)" comment
+// follows (boostorg/regex issue 140); the 百度快照 pattern takes any domain as it is. Each
+// pattern is compiled in a child process that a 10 s alarm ends if the compile hangs.
+TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCompiledForEver) {
+    const std::string patterns[] = {
+        "1?+(?#)1",
+        "<b>\xc8"
+        "b*+(?#\xb9\xfb{</b>(.*?)</span>",  // found by the 百度快照 fuzzer
+        "<b>a.com++(?#x)(?#y)</b>(.*?)</span>",
+        "(?x)a{2}+ \t(?#x)b",
+    };
+    for (const std::string& pattern : patterns) {
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                PatternObject p;
+                const bool compiled = p.create(pattern);
+                std::_Exit(!compiled && !p.compiled() && p.search_all("1?1").empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << pattern;
+    }
+}
+
+TEST(PatternObject, PossessiveRepeatsAndCommentsApartStillCompile) {
+    EXPECT_EQ(whole_matches("a++b", "aab"), (std::vector<Span>{{0, 3}}));
+    EXPECT_EQ(whole_matches("(?#c)a*+b", "aab"), (std::vector<Span>{{0, 3}}));
+    EXPECT_EQ(whole_matches("a+(?=b)", "aab"), (std::vector<Span>{{0, 2}}));
 }
 
 TEST(PatternObject, NeverCompiledOrEmptyTextGivesNoMatches) {
