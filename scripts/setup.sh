@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libfontconfig-dev libx11-dev libxcb1-dev
   fontconfig fonts-arphic-uming
   xvfb openbox xdotool x11-apps x11-utils imagemagick
+  # scripts/fuzz.sh: clang with libFuzzer, and llvm-symbolizer for the sanitizers' reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
