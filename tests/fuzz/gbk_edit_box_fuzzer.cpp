@@ -1,6 +1,7 @@
 // The multi-line GBK edit box (shell/gbk_edit_box.h) keeps exactly the bytes it is given,
 // through setText, appends and edits of a selection with their undo and redo, wrapped at
-// any width and painted; and the screen text boundary (shell/screen_text.h) reads any bytes
+// any width and painted; its line index, kept up to date edit by edit, always equals one
+// built from scratch; and the screen text boundary (shell/screen_text.h) reads any bytes
 // the way the box paints them, valid GBK coming back whole.
 //
 // Input: four bytes of settings, then the bytes, cut at each "\0\0": the first piece is
@@ -22,12 +23,45 @@
 
 #include "fuzz_check.h"
 #include "shell/edit_box_gbk_chars.h"
+#include "shell/edit_box_line_index.h"
 #include "shell/gbk_edit_box.h"
 #include "shell/screen_text.h"
 
 namespace {
 
 using zerlith::Text;
+using zerlith::edit_box::LineIndex;
+
+// The bytes the box should hold, with a line index kept up to date the way the box keeps
+// its own (rebuilt on set, updated on every other edit) and checked after each edit
+// against an index built from scratch.
+class ExpectedText {
+  public:
+    explicit ExpectedText(std::string_view text) : text_(text) { index_.rebuild(text_); }
+
+    const Text& text() const { return text_; }
+
+    void replace(std::size_t pos, std::size_t removed, std::string_view inserted) {
+        text_.replace(pos, removed, inserted);
+        index_.update(text_, pos, removed, inserted.size());
+        check_index();
+    }
+
+  private:
+    void check_index() const {
+        LineIndex fresh;
+        fresh.rebuild(text_);
+        ZERLITH_FUZZ_CHECK(index_.line_count() == fresh.line_count());
+        for (std::size_t line = 0; line < fresh.line_count(); ++line) {
+            ZERLITH_FUZZ_CHECK(index_.line_start(line) == fresh.line_start(line));
+            ZERLITH_FUZZ_CHECK(index_.line_end(text_, line) == fresh.line_end(text_, line));
+            ZERLITH_FUZZ_CHECK(index_.line_of(fresh.line_start(line)) == line);
+        }
+    }
+
+    Text text_;
+    LineIndex index_;
+};
 
 std::vector<std::string_view> pieces(std::string_view bytes) {
     std::vector<std::string_view> out;
@@ -78,47 +112,47 @@ void run_box(const std::uint8_t* data, std::size_t size) {
 
     zerlith::GbkEditBox box;
     box.resize(width, 80);
-    Text expected(parts[0]);
-    box.setText(expected);
-    ZERLITH_FUZZ_CHECK(box.text() == expected);
+    ExpectedText expected(parts[0]);
+    box.setText(Text(parts[0]));
+    ZERLITH_FUZZ_CHECK(box.text() == expected.text());
     for (std::size_t i = 1; i < parts.size(); ++i) {
         box.append(Text(parts[i]));
-        expected.append(parts[i]);
-        ZERLITH_FUZZ_CHECK(box.text() == expected);
-        ZERLITH_FUZZ_CHECK(box.caretPosition() == expected.size());
+        expected.replace(expected.text().size(), 0, parts[i]);
+        ZERLITH_FUZZ_CHECK(box.text() == expected.text());
+        ZERLITH_FUZZ_CHECK(box.caretPosition() == expected.text().size());
     }
 
     if (flags & 1) {
-        const std::size_t anchor = share_of(expected.size(), data[2]);
-        const std::size_t caret = share_of(expected.size(), data[3]);
+        const std::size_t anchor = share_of(expected.text().size(), data[2]);
+        const std::size_t caret = share_of(expected.text().size(), data[3]);
         box.setSelection(anchor, caret);
         const std::size_t from = std::min(anchor, caret);
         const std::size_t to = std::max(anchor, caret);
-        ZERLITH_FUZZ_CHECK(box.selectedText() == expected.substr(from, to - from));
-        const Text before = expected;
+        const Text selected = expected.text().substr(from, to - from);
+        ZERLITH_FUZZ_CHECK(box.selectedText() == selected);
         box.deleteSelection();
-        expected.erase(from, to - from);
-        ZERLITH_FUZZ_CHECK(box.text() == expected);
+        expected.replace(from, selected.size(), {});
+        ZERLITH_FUZZ_CHECK(box.text() == expected.text());
         ZERLITH_FUZZ_CHECK(box.caretPosition() == from);
         if (flags & 2) {
             box.undo();
-            ZERLITH_FUZZ_CHECK(box.text() == before);
+            expected.replace(from, 0, selected);
+            ZERLITH_FUZZ_CHECK(box.text() == expected.text());
             if (flags & 4) {
                 box.redo();
-                ZERLITH_FUZZ_CHECK(box.text() == expected);
-            } else {
-                expected = before;
+                expected.replace(from, selected.size(), {});
+                ZERLITH_FUZZ_CHECK(box.text() == expected.text());
             }
         }
     }
-    ZERLITH_FUZZ_CHECK(box.anchorPosition() <= expected.size());
-    ZERLITH_FUZZ_CHECK(box.caretPosition() <= expected.size());
+    ZERLITH_FUZZ_CHECK(box.anchorPosition() <= expected.text().size());
+    ZERLITH_FUZZ_CHECK(box.caretPosition() <= expected.text().size());
     (void)box.isEndVisible();
     if (flags & 8) {
         const QImage shown = box.grab().toImage();
         ZERLITH_FUZZ_CHECK(!shown.isNull());
     }
-    ZERLITH_FUZZ_CHECK(box.text() == expected);
+    ZERLITH_FUZZ_CHECK(box.text() == expected.text());
 
     for (std::string_view part : parts)
         check_screen_text(part);
