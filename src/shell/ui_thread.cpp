@@ -29,18 +29,31 @@ bool UiThread::run(std::function<void()> operation) {
             return false;
         queue_.push_back({std::move(operation), {}});
         ran = queue_.back().ran.get_future();
-        // Posted under the lock: close() takes the same lock, so once it has returned no
-        // worker posts to this object any more and it may be destroyed. The string form
-        // keeps the posted call object entirely inside Qt.
-        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+        // One wake-up at a time: a posted call for every operation would pile up behind busy
+        // workers, and Qt sends all the calls posted before it starts on them in one go,
+        // reading no input meanwhile. Posted under the lock: close() takes the same lock, so
+        // once it has returned no worker posts to this object any more and it may be
+        // destroyed. The string form keeps the posted call object entirely inside Qt.
+        if (!wake_up_posted_) {
+            wake_up_posted_ = true;
+            QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+        }
     }
     return ran.get();
 }
 
 void UiThread::drain() {
+    // Only the operations queued when it begins; an operation handed over meanwhile posts
+    // the next wake-up, which Qt delivers after the input and timers that came in meanwhile.
     // One at a time, so that an operation which enters a nested event loop lets the
     // operations queued behind it run there.
-    while (true) {
+    std::size_t queued_at_start = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        wake_up_posted_ = false;
+        queued_at_start = queue_.size();
+    }
+    for (; queued_at_start > 0; --queued_at_start) {
         Pending next;
         {
             const std::lock_guard lock(mutex_);

@@ -3,10 +3,13 @@
 //
 // A worker hands an operation over and waits until the user-interface thread has run it.
 // The hand-over is a queue guarded by a std::mutex and drained on the user-interface thread
-// whenever Qt wakes it with a queued call (posted, never blocking). Qt's nested event loops
-// (a modal message box, a drop-down list) deliver those wake-ups too, so workers' operations
-// go on while the user-interface thread sits in a message box. Completion is reported back
-// through a std::promise, so every hand-over is visible to the thread sanitizer.
+// whenever Qt wakes it with a queued call (posted, never blocking, one at a time); each
+// wake-up runs only what was queued when it came, so the thread's other events (input,
+// timers, the close of the window) get their turn however busy the workers are. Qt's nested
+// event loops (a modal message box, a drop-down list) deliver those wake-ups too, so
+// workers' operations go on while the user-interface thread sits in a message box.
+// Completion is reported back through a std::promise, so every hand-over is visible to the
+// thread sanitizer.
 //
 // Shutdown: close() stops the hand-over for good. Operations still waiting are dropped and
 // their workers are told so; every later call from a worker returns false at once without
@@ -67,6 +70,7 @@ class UiThread : public QObject {
 
     std::mutex mutex_;
     std::deque<Pending> queue_;
+    bool wake_up_posted_ = false;  // a drain() is posted and has not begun
     bool closed_ = false;
 };
 

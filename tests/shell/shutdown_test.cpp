@@ -15,6 +15,7 @@
 #include "support/environment.h"
 #include "support/gbk.h"
 #include "support/loopback_http_server.h"
+#include "support/program_output.h"
 #include "support/service_pages.h"
 #include "support/temp_folder.h"
 
@@ -24,6 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::gbk;
 using testing::read_file;
+using testing::sanitizer_spoke;
+using testing::wait_until;
 using testing::write_file;
 
 constexpr int kBatchLines = 400;
@@ -53,13 +56,6 @@ int whole_pieces(const std::string& text, const std::vector<std::string>& pieces
         ++count;
     }
     return at == text.size() ? count : -1;
-}
-
-bool sanitizer_spoke(const std::string& errors) {
-    for (const char* mark : {"Sanitizer", "runtime error:", "LeakSanitizer"})
-        if (errors.find(mark) != std::string::npos)
-            return true;
-    return false;
 }
 
 struct Shutdown : testing::ProxyFreeTest {
@@ -109,17 +105,6 @@ struct Shutdown : testing::ProxyFreeTest {
     }
 };
 
-template <typename Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds within = 120s) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
 TEST_F(Shutdown, ClosingEndsTheProcessAtOnceWhateverItsRunsAreDoing) {
     std::string list;
     for (int line = 0; line < kBatchLines; ++line)
@@ -155,6 +140,8 @@ TEST_F(Shutdown, ClosingEndsTheProcessAtOnceWhateverItsRunsAreDoing) {
 
     const std::string error_text = read_file(errors).value_or("");
     EXPECT_FALSE(sanitizer_spoke(error_text)) << error_text;
+    // The opener is started detached and may write its line after the process has gone.
+    EXPECT_TRUE(wait_until([&] { return read_file(browser_log).value_or("").ends_with('\n'); }));
     EXPECT_EQ(read_file(browser_log), "http://www.zerlith-links.org/\n");
     // The batch file holds the appends made up to the close, each whole.
     const std::string batch = read_file(data + "/pr2.txt").value_or("");

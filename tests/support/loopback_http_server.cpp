@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <stdexcept>
 
 namespace zerlith::testing {
@@ -199,10 +200,25 @@ void LoopbackHttpServer::accept_loop() {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        std::lock_guard lock(mutex_);
-        ++connections_;
-        open_fds_.push_back(fd);
-        workers_.emplace_back([this, fd] { serve(fd); });
+        // Served connections' threads are joined as new ones come, so a long test keeps a
+        // few threads rather than one per connection it ever had.
+        std::vector<std::thread> done;
+        {
+            std::lock_guard lock(mutex_);
+            ++connections_;
+            open_fds_.push_back(fd);
+            const auto finished =
+                std::partition(workers_.begin(), workers_.end(), [this](const std::thread& worker) {
+                    return std::find(finished_workers_.begin(), finished_workers_.end(),
+                                     worker.get_id()) == finished_workers_.end();
+                });
+            std::move(finished, workers_.end(), std::back_inserter(done));
+            workers_.erase(finished, workers_.end());
+            finished_workers_.clear();
+            workers_.emplace_back([this, fd] { serve(fd); });
+        }
+        for (std::thread& worker : done)
+            worker.join();
     }
 }
 
@@ -220,6 +236,7 @@ void LoopbackHttpServer::serve(int fd) {
     std::lock_guard lock(mutex_);
     open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
     ::close(fd);
+    finished_workers_.push_back(std::this_thread::get_id());
 }
 
 std::string http_response(int status, std::string_view body, bool content_length,

@@ -81,6 +81,7 @@ class LoopbackHttpServer {
     mutable std::mutex mutex_;
     std::vector<ReceivedRequest> requests_;
     std::vector<std::thread> workers_;
+    std::vector<std::thread::id> finished_workers_;  // joined at the next accept
     std::vector<int> open_fds_;
     std::size_t connections_ = 0;
 };
