@@ -1,7 +1,72 @@
 #include "lookups/pattern.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <memory>
+
+namespace zerlith::pattern_work {
+
+// The states of the engine that the search of all under way on this thread may still visit.
+thread_local std::ptrdiff_t states_left = 0;
+
+// A search of all visits at most the greater of these. The table's patterns take at most
+// about one state per byte (a lazy group run over all of a 217 KB page), so every real page
+// is searched as before; the bound is 15 ms of work for a page up to 64 KB, 8 s for 32 MiB.
+constexpr std::ptrdiff_t kStatesAtLeast = 1'000'000;
+constexpr std::ptrdiff_t kStatesPerByte = 16;
+
+std::ptrdiff_t saturating_product(std::ptrdiff_t a, std::ptrdiff_t b) {
+    std::ptrdiff_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::ptrdiff_t>::max()
+                                                  : product;
+}
+
+std::ptrdiff_t saturating_sum(std::ptrdiff_t a, std::ptrdiff_t b) {
+    std::ptrdiff_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::ptrdiff_t>::max() : sum;
+}
+
+}  // namespace zerlith::pattern_work
+
+// Boost.Regex gives up a search once it has visited more states than it allows itself: the
+// greater of S²·N and min(N², 100 million), for a pattern of S bytes and N bytes of text. A
+// pattern made from a long domain makes S²·N no bound at all: the 百度快照 pattern of a
+// 300-byte domain with nested repeats takes about 2 ms per byte of page (minutes for a
+// search result page, most of a day for the 32 MiB a fetch may bring), and each next search
+// of a search of all starts afresh. So every search of the pattern object keeps Boost's own
+// limit, but never more than its search of all has left, and pays for what it visited; the
+// matcher is built here for the object's own traits type, with these two members replaced.
+namespace boost::BOOST_REGEX_DETAIL_NS {
+
+using ZerlithMatcher =
+    perl_matcher<const char*, std::allocator<sub_match<const char*>>, zerlith::PatternTraits>;
+
+template <>
+void ZerlithMatcher::estimate_max_state_count(std::random_access_iterator_tag*) {
+    using zerlith::pattern_work::saturating_product;
+    using zerlith::pattern_work::saturating_sum;
+    constexpr std::ptrdiff_t k = 100000;  // as Boost adds
+    const std::ptrdiff_t text = std::max<std::ptrdiff_t>(last - base, 1);
+    const auto pattern = std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(re.size()), 1);
+    const std::ptrdiff_t by_pattern =
+        saturating_sum(saturating_product(saturating_product(pattern, pattern), text), k);
+    const std::ptrdiff_t by_text = std::min<std::ptrdiff_t>(
+        saturating_sum(saturating_product(text, text), k), BOOST_REGEX_MAX_STATE_COUNT);
+    max_state_count = std::min(std::max(by_pattern, by_text),
+                               std::max<std::ptrdiff_t>(zerlith::pattern_work::states_left, 0));
+}
+
+template <>
+bool ZerlithMatcher::find() {
+    const bool found = find_imp();
+    zerlith::pattern_work::states_left -= state_count;
+    return found;
+}
+
+}  // namespace boost::BOOST_REGEX_DETAIL_NS
 
 namespace zerlith {
 
@@ -104,6 +169,10 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
     const char* const begin = searched.data();
     const char* const end = begin + searched.size();
     const char* start = begin;
+    pattern_work::states_left =
+        std::max(pattern_work::kStatesAtLeast,
+                 pattern_work::saturating_product(pattern_work::kStatesPerByte,
+                                                  static_cast<std::ptrdiff_t>(searched.size())));
     try {
         boost::cmatch match;
         while (true) {
@@ -128,7 +197,8 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
             start = match[0].second;
         }
     } catch (...) {
-        // Boost.Regex's complexity and memory limits end the search; earlier matches count.
+        // Boost.Regex's complexity and memory limits, and the work bound above, end the
+        // search; earlier matches count.
     }
     return results;
 }

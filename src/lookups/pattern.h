@@ -23,6 +23,11 @@ struct SearchResult {
     std::vector<Group> groups;
 };
 
+// Boost's own traits for narrow characters, as a type of this unit: the engine's matcher is
+// then built in pattern.cpp, which bounds the work of a search (see there), instead of
+// coming ready-made from the Boost library.
+struct PatternTraits : boost::regex_traits<char> {};
+
 class PatternObject {
   public:
     // Compiles the pattern (its bytes up to the first zero). On failure the object is left
@@ -34,7 +39,9 @@ class PatternObject {
     // Every match in the text (up to its first zero byte), in text order. Each search starts
     // where the previous whole match ended and treats that point as the beginning of the
     // text. An empty object or text gives no matches; an error that Boost.Regex raises while
-    // searching ends the search, keeping the matches found before it.
+    // searching ends the search, keeping the matches found before it. Boost's complexity
+    // limit counts for each search, and all of them together visit at most
+    // max(1 million, 16 per byte of the text) states of the engine.
     std::vector<SearchResult> search_all(std::string_view text) const;
 
   private:
@@ -48,7 +55,7 @@ class PatternObject {
     };
     static std::optional<RequiredBytes> required_bytes_of(std::string_view pattern);
 
-    std::optional<boost::regex> regex_;
+    std::optional<boost::basic_regex<char, PatternTraits>> regex_;
     std::optional<RequiredBytes> required_;
 };
 

@@ -1,13 +1,14 @@
 // Searching all over a page with the pattern that the 百度快照 lookup builds from a domain:
 // the domain goes into it unescaped, so any domain makes a pattern (lookups/pattern.h,
 // lookup_procedure.cpp). Whatever the domain and the page, the search must end, within the
-// memory and time limits, with matches that lie in the page in text order.
+// memory and time limits, with matches that lie in the page in text order, the same as a
+// search without the pattern object's shortcut.
 //
 // Input: the domain, CR LF, the page (as a domain list's line ends at a CR LF). Without a
 // CR LF the whole input is the domain and the page is empty.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,40 +29,9 @@ const LookupDefinition& baidu_snapshot() {
     return row;
 }
 
-// Every match the plain way, or nullopt when the pattern does not compile or Boost gives up.
-std::optional<std::vector<SearchResult>> plain_search_all(const Text& pattern, const Text& text) {
-    std::vector<SearchResult> all;
-    try {
-        const std::string_view source = std::string_view(pattern).substr(0, pattern.find('\0'));
-        const boost::regex re(source.begin(), source.end(), boost::regex::perl);
-        if (text.empty())
-            return all;
-        const char* start = text.data();
-        const char* const end = start + text.size();
-        boost::cmatch m;
-        while (boost::regex_search(start, end, m, re, boost::match_default, start)) {
-            SearchResult result;
-            for (std::size_t i = 0; i < m.size(); ++i) {
-                const auto& g = m[static_cast<int>(i)];
-                result.groups.push_back(
-                    {g.matched ? static_cast<std::size_t>(g.first - text.data()) : 0,
-                     g.matched ? static_cast<std::size_t>(g.length()) : 0, g.matched});
-            }
-            all.push_back(result);
-            if (m[0].second == start)
-                break;
-            start = m[0].second;
-        }
-    } catch (...) {
-        return std::nullopt;
-    }
-    return all;
-}
-
-bool same_matches(const std::vector<SearchResult>& a, const std::vector<SearchResult>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+// True when the shorter list of matches is the start of the longer one.
+bool one_starts_the_other(const std::vector<SearchResult>& a, const std::vector<SearchResult>& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i].groups.size() != b[i].groups.size())
             return false;
         for (std::size_t g = 0; g < a[i].groups.size(); ++g) {
@@ -113,16 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         search_start = end;
     }
     // The same matches as the plain search, which hands every search to the engine from
-    // where the previous match ended (the pattern object may skip ahead to bytes every match
-    // needs). Compared only when the pattern object took the pattern (Boost alone may never
-    // finish one it refuses) and the plain search ran to its end (Boost's complexity limit
-    // may stop one and not the other).
-    if (pattern.compiled()) {
-        if (const std::optional<std::vector<SearchResult>> plain =
-                plain_search_all(pattern_text, page_text)) {
-            ZERLITH_FUZZ_CHECK(same_matches(*plain, matches));
-        }
-    }
+    // where the previous match ended: the pattern object may skip ahead to bytes every match
+    // needs, and a pattern led by an empty group gets no such shortcut. Each search of all
+    // has its own bound of work, which the two may reach at different matches, so the
+    // matches of one must be the start of the other's.
+    zerlith::PatternObject plain;
+    plain.create("(?:)" + pattern_text);
+    ZERLITH_FUZZ_CHECK(plain.compiled() == pattern.compiled());
+    ZERLITH_FUZZ_CHECK(one_starts_the_other(plain.search_all(page_text), matches));
 
     // The whole lookup's line from the page: the fallback line or label, value, line end.
     const Text line = zerlith::report_line_from_page(lookup, domain, page);

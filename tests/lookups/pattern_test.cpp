@@ -71,6 +71,40 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
     }
 }
 
+// A long pattern made Boost's own complexity limit (pattern bytes squared times text bytes)
+// no bound: the 百度快照 pattern of a 307-byte domain with nested repeats took 11 s on a
+// 5 KB page, and a search of all gave every next search a fresh limit. Each search of all
+// runs in a child process that a 10 s alarm ends; it must end well before.
+TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
+    struct Case {
+        std::string pattern;
+        std::string text;
+        std::size_t most_matches;
+    };
+    std::string repeated;
+    for (int i = 0; i < 2000; ++i)
+        repeated += std::string(18, 'x') + "z";
+    const Case cases[] = {
+        // One search whose limit grows with the square of the pattern: no match, no end.
+        {"<b>(x+x+)+" + std::string(300, 'y') + "</b>(.*?)</span>",
+         "<b>" + std::string(20000, 'x'), 0},
+        // Every search finds its match within Boost's limit, after backtracking at each x.
+        {"(x+x+)+y|z", repeated, 1999},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                PatternObject p;
+                if (!p.create(c.pattern))
+                    std::_Exit(2);
+                std::_Exit(p.search_all(c.text).size() <= c.most_matches ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.pattern.substr(0, 20);
+    }
+}
+
 TEST(PatternObject, PossessiveRepeatsAndCommentsApartStillCompile) {
     EXPECT_EQ(whole_matches("a++b", "aab"), (std::vector<Span>{{0, 3}}));
     EXPECT_EQ(whole_matches("(?#c)a*+b", "aab"), (std::vector<Span>{{0, 3}}));
