@@ -86,8 +86,8 @@ TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
         repeated += std::string(18, 'x') + "z";
     const Case cases[] = {
         // One search whose limit grows with the square of the pattern: no match, no end.
-        {"<b>(x+x+)+" + std::string(300, 'y') + "</b>(.*?)</span>",
-         "<b>" + std::string(20000, 'x'), 0},
+        {"<b>(x+x+)+" + std::string(300, 'y') + "</b>(.*?)</span>", "<b>" + std::string(20000, 'x'),
+         0},
         // Every search finds its match within Boost's limit, after backtracking at each x.
         {"(x+x+)+y|z", repeated, 1999},
     };
