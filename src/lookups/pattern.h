@@ -25,7 +25,8 @@ struct SearchResult {
 
 // Boost's own traits for narrow characters, as a type of this unit: the engine's matcher is
 // then built in pattern.cpp, which bounds the work of a search (see there), instead of
-// coming ready-made from the Boost library.
+// coming ready-made from the Boost library. Search with it only through PatternObject: the
+// bound is a specialisation that only pattern.cpp declares.
 struct PatternTraits : boost::regex_traits<char> {};
 
 class PatternObject {
