@@ -25,17 +25,8 @@ using testing::LoopbackHttpServer;
 using testing::service_pages;
 using testing::utf8_page;
 
-enum Row {
-    kPR,
-    k百度权重,
-    k百度快照,
-    k百度收录,
-    k谷歌收录,
-    k搜搜收录,
-    k雅虎外链,
-    k百度外链,
-    k谷歌外链
-};
+using Row = testing::LookupRow;
+using enum testing::LookupRow;
 
 struct ExtractionCase {
     const char* what;
@@ -119,12 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                        gbk_page("获得约 1,234 条结果"), gbk(" 谷歌外链：0\r\n\r\n")},
         ExtractionCase{"empty page", k谷歌收录, "a.com", "", gbk(" 谷歌收录：0\r\n")}));
 
-const std::vector<std::string> kFallbackLines = {
-    gbk(" PR：0\r\n"),       gbk(" 百度权重：超时\r\n"), gbk(" 百度快照：首页不在前十\r\n"),
-    gbk(" 百度收录：0\r\n"), gbk(" 谷歌收录：0\r\n"),    gbk(" 搜搜收录：0\r\n"),
-    gbk(" 雅虎外链：0\r\n"), gbk(" 百度外链：0\r\n"),    gbk(" 谷歌外链：0\r\n\r\n"),
-};
-
 std::vector<std::string> all_lines(const Text& domain) {
     std::vector<std::string> lines;
     for (Lookup lookup : kLookupsInReportOrder)
@@ -141,7 +126,7 @@ TEST_F(NineLookups, UnreachableEndpointsGiveExactlyTheFallbackLines) {
         closed_proxy = gone.base_url();
     }
     testing::use_http_proxy(closed_proxy);
-    EXPECT_EQ(all_lines("a.com"), kFallbackLines);
+    EXPECT_EQ(all_lines("a.com"), testing::fallback_report_lines());
 }
 
 TEST_F(NineLookups, AskEachServiceForTheDomainAndReadItsAnswer) {

@@ -52,29 +52,11 @@ using testing::write_file;
 // Only a hang runs into this.
 constexpr int kHangMs = 180000;
 
-enum Row {
-    kPR,
-    k百度权重,
-    k百度快照,
-    k百度收录,
-    k谷歌收录,
-    k搜搜收录,
-    k雅虎外链,
-    k百度外链,
-    k谷歌外链
-};
+using Row = testing::LookupRow;
+using enum testing::LookupRow;
 
 std::size_t index_of(Row row) {
     return static_cast<std::size_t>(row);
-}
-
-const std::vector<std::string>& fallback_lines() {
-    static const std::vector<std::string> lines = {
-        gbk(" PR：0\r\n"),       gbk(" 百度权重：超时\r\n"), gbk(" 百度快照：首页不在前十\r\n"),
-        gbk(" 百度收录：0\r\n"), gbk(" 谷歌收录：0\r\n"),    gbk(" 搜搜收录：0\r\n"),
-        gbk(" 雅虎外链：0\r\n"), gbk(" 百度外链：0\r\n"),    gbk(" 谷歌外链：0\r\n\r\n"),
-    };
-    return lines;
 }
 
 FetchLimits limits_with(milliseconds idle, milliseconds total) {
@@ -359,7 +341,7 @@ TEST_P(HostileServiceInASingleDomainRun, GivesItsLineAndTheRunGoesOnWithNothingL
 
     std::vector<std::string> lines = testing::service_report_lines();
     if (c.line == Line::Fallback)
-        lines[index_of(c.row)] = fallback_lines()[index_of(c.row)];
+        lines[index_of(c.row)] = testing::fallback_report_lines()[index_of(c.row)];
     std::vector<std::string> block = {gbk(" 全面分析 a.com\r\n\r\n")};
     block.insert(block.end(), lines.begin(), lines.end());
     block.push_back(gbk(" =====   打完收工  =====\r\n\r\n"));
@@ -401,7 +383,7 @@ TEST_F(HostileServiceInABatchRun, LeavesItsDomainWithTheFallbackLineAndTheBatchG
     }));
 
     std::vector<std::string> a_lines = testing::service_report_lines();
-    a_lines[index_of(k搜搜收录)] = fallback_lines()[index_of(k搜搜收录)];
+    a_lines[index_of(k搜搜收录)] = testing::fallback_report_lines()[index_of(k搜搜收录)];
     const std::string expected = joined(batch_block("a.com", a_lines)) +
                                  joined(batch_block("b.net", testing::service_report_lines())) +
                                  gbk(" =====   打完收工  =====\r\n\r\n");

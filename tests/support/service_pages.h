@@ -46,6 +46,29 @@ inline std::vector<std::string> service_report_lines() {
             gbk(" 雅虎外链：4000\r\n"), gbk(" 百度外链：5000\r\n"), gbk(" 谷歌外链：6000\r\n\r\n")};
 }
 
+// The nine lookups' rows in report order, for tests that name one of them.
+enum LookupRow {
+    kPR,
+    k百度权重,
+    k百度快照,
+    k百度收录,
+    k谷歌收录,
+    k搜搜收录,
+    k雅虎外链,
+    k百度外链,
+    k谷歌外链
+};
+
+// The line each lookup gives when it cannot have its value, in report order.
+inline const std::vector<std::string>& fallback_report_lines() {
+    static const std::vector<std::string> lines = {
+        gbk(" PR：0\r\n"),       gbk(" 百度权重：超时\r\n"), gbk(" 百度快照：首页不在前十\r\n"),
+        gbk(" 百度收录：0\r\n"), gbk(" 谷歌收录：0\r\n"),    gbk(" 搜搜收录：0\r\n"),
+        gbk(" 雅虎外链：0\r\n"), gbk(" 百度外链：0\r\n"),    gbk(" 谷歌外链：0\r\n\r\n"),
+    };
+    return lines;
+}
+
 // Answers by exact request target, so that a wrong URL shows as a fallback line.
 inline Handler exact_routes(std::map<std::string, std::string> pages) {
     return [pages = std::move(pages)](const ReceivedRequest& r, Connection& c) {
