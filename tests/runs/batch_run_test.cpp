@@ -30,11 +30,15 @@
 #include "support/gbk.h"
 #include "support/interleaving.h"
 #include "support/loopback_http_server.h"
+#include "support/persisted_for_runs.h"
 #include "support/service_pages.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
 namespace {
+
+using testing::fresh_persisted_state;
+using testing::PersistedForRuns;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -82,20 +86,6 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
          at = text.find(piece, at + piece.size()))
         ++count;
     return count;
-}
-
-// A batch run started by the button goes on, on its own worker, for a moment after its
-// last append: it still closes the data files. So each test's data-file state outlives the
-// test, as the program's outlives its window.
-struct PersistedForRuns {
-    DataFiles files;
-    DataFileState state{files};
-};
-
-PersistedForRuns& fresh_persisted_state() {
-    static auto* kept = new std::vector<std::unique_ptr<PersistedForRuns>>;
-    kept->push_back(std::make_unique<PersistedForRuns>());
-    return *kept->back();
 }
 
 // What a run shows, in the order the user-interface thread carried it out.

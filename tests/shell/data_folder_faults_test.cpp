@@ -43,11 +43,15 @@
 #include "support/environment.h"
 #include "support/gbk.h"
 #include "support/loopback_http_server.h"
+#include "support/persisted_for_runs.h"
 #include "support/service_pages.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
 namespace {
+
+using testing::fresh_persisted_state;
+using testing::PersistedForRuns;
 
 using testing::gbk;
 using testing::names_in;
@@ -265,19 +269,6 @@ class HeldPage {
     bool reached_ = false;
     bool released_ = false;
 };
-
-// A batch run closes the data files after its last append, on its own worker: the
-// persisted state outlives each test, as the program's outlives its window.
-struct PersistedForRuns {
-    DataFiles files;
-    DataFileState state{files};
-};
-
-PersistedForRuns& fresh_persisted_state() {
-    static auto* kept = new std::vector<std::unique_ptr<PersistedForRuns>>;
-    kept->push_back(std::make_unique<PersistedForRuns>());
-    return *kept->back();
-}
 
 bool has_hidden_name(const std::string& folder) {
     const std::vector<std::string> names = names_in(folder);

@@ -42,10 +42,14 @@
 #include "support/gbk.h"
 #include "support/interleaving.h"
 #include "support/numbered_services.h"
+#include "support/persisted_for_runs.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
 namespace {
+
+using testing::fresh_persisted_state;
+using testing::PersistedForRuns;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -119,19 +123,6 @@ std::size_t resident_bytes() {
 
 double mib(std::size_t bytes) {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-// A batch run keeps going for a moment after its last append (it closes the data files), so
-// the data-file state outlives the test, as the program's outlives its window.
-struct PersistedForRuns {
-    DataFiles files;
-    DataFileState state{files};
-};
-
-PersistedForRuns& fresh_persisted_state() {
-    static auto* kept = new std::vector<std::unique_ptr<PersistedForRuns>>;
-    kept->push_back(std::make_unique<PersistedForRuns>());
-    return *kept->back();
 }
 
 // The services in a process of their own: what the test process holds is the program's.

@@ -15,6 +15,7 @@
 #include "support/environment.h"
 #include "support/gbk.h"
 #include "support/loopback_http_server.h"
+#include "support/program_folder.h"
 #include "support/program_output.h"
 #include "support/service_pages.h"
 #include "support/temp_folder.h"
@@ -58,13 +59,8 @@ int whole_pieces(const std::string& text, const std::vector<std::string>& pieces
     return at == text.size() ? count : -1;
 }
 
-struct Shutdown : testing::ProxyFreeTest {
-    testing::TempFolder folder;
-    std::string app = folder / "app";
-    std::string data = app + "/data";
-    std::string tools = folder / "tools";
-    std::string browser_log = folder / "browser.log";
-    std::string errors = folder / "stderr.txt";
+struct Shutdown : testing::ProxyFreeTest, testing::ProgramFolder {
+    Shutdown() : ProgramFolder(ZERLITH_DRIVEN_PROGRAM) {}
     std::map<std::string, std::string> pages = testing::service_pages("a.com");
     testing::LoopbackHttpServer services{
         [this](const testing::ReceivedRequest& request, testing::Connection& connection) {
@@ -75,26 +71,9 @@ struct Shutdown : testing::ProxyFreeTest {
             testing::exact_routes(pages)(request, connection);
         }};
 
-    void SetUp() override {
-        testing::ProxyFreeTest::SetUp();
-        std::filesystem::create_directories(data);
-        std::filesystem::create_directories(tools);
-        std::filesystem::copy_file(ZERLITH_DRIVEN_PROGRAM, app + "/zerlith");
-        // The desktop's opener, recording what it was asked to open.
-        write_file(tools + "/xdg-open",
-                   "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browser_log + "'\n");
-        std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms::owner_all);
-    }
-
     testing::ChildProcess::Options program() const {
-        const char* path = std::getenv("PATH");
-        return {.program = app + "/zerlith",
-                .arguments = {},
-                .environment = {{"QT_QPA_PLATFORM", "offscreen"},
-                                {"http_proxy", services.base_url()},
-                                {"PATH", tools + ":" + (path ? path : "/usr/bin:/bin")}},
-                .working_directory = folder.path().string(),
-                .error_file = errors};
+        return ProgramFolder::program(
+            {{"QT_QPA_PLATFORM", "offscreen"}, {"http_proxy", services.base_url()}});
     }
 
     bool held_fetch_arrived() {

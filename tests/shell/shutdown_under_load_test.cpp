@@ -29,6 +29,7 @@
 #include "support/interleaving.h"
 #include "support/loopback_http_server.h"
 #include "support/numbered_services.h"
+#include "support/program_folder.h"
 #include "support/program_output.h"
 #include "support/temp_folder.h"
 
@@ -131,38 +132,18 @@ class CountingServices {
     testing::LoopbackHttpServer server_;
 };
 
-struct ShutdownUnderLoad : testing::ProxyFreeTest {
+struct ShutdownUnderLoad : testing::ProxyFreeTest, testing::ProgramFolder {
     const long domains = from_environment("ZERLITH_LOAD_DOMAINS", kDefaultDomains);
     const int rounds = static_cast<int>(from_environment("ZERLITH_SHUTDOWN_ROUNDS", 20));
     const unsigned seed = static_cast<unsigned>(
         from_environment("ZERLITH_SHUTDOWN_SEED", static_cast<long>(std::random_device{}() >> 1)));
-    testing::TempFolder folder;
-    std::string app = folder / "app";
-    std::string data = app + "/data";
-    std::string tools = folder / "tools";
-    std::string browser_log = folder / "browser.log";
-    std::string errors = folder / "stderr.txt";
     CountingServices services;
 
-    void SetUp() override {
-        testing::ProxyFreeTest::SetUp();
-        std::filesystem::create_directories(data);
-        std::filesystem::create_directories(tools);
-        std::filesystem::copy_file(ZERLITH_DRIVEN_PROGRAM, app + "/zerlith");
-        write_file(tools + "/xdg-open",
-                   "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browser_log + "'\n");
-        std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms::owner_all);
-    }
+    ShutdownUnderLoad() : ProgramFolder(ZERLITH_DRIVEN_PROGRAM) {}
 
     testing::ChildProcess::Options program() const {
-        const char* path = std::getenv("PATH");
-        return {.program = app + "/zerlith",
-                .arguments = {},
-                .environment = {{"QT_QPA_PLATFORM", "offscreen"},
-                                {"http_proxy", services.base_url()},
-                                {"PATH", tools + ":" + (path ? path : "/usr/bin:/bin")}},
-                .working_directory = folder.path().string(),
-                .error_file = errors};
+        return ProgramFolder::program(
+            {{"QT_QPA_PLATFORM", "offscreen"}, {"http_proxy", services.base_url()}});
     }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -19,21 +20,8 @@ using namespace std::chrono_literals;
 using testing::read_file;
 using testing::write_file;
 
-struct StartWithoutDisplay : ::testing::Test {
-    testing::TempFolder folder;
-    std::string app = folder / "app";
-    std::string data = app + "/data";
-    std::string errors = folder / "stderr.txt";
-    std::string browser_log = folder / "browser.log";
-
-    void SetUp() override {
-        std::filesystem::create_directories(data);
-        std::filesystem::create_directories(folder / "tools");
-        std::filesystem::copy_file(ZERLITH_PROGRAM, app + "/zerlith");
-        write_file(folder / "tools/xdg-open",
-                   "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + browser_log + "'\n");
-        std::filesystem::permissions(folder / "tools/xdg-open", std::filesystem::perms::owner_all);
-    }
+struct StartWithoutDisplay : ::testing::Test, testing::ProgramFolder {
+    StartWithoutDisplay() : ProgramFolder(ZERLITH_PROGRAM) {}
 };
 
 struct Stamp {
@@ -53,17 +41,9 @@ TEST_F(StartWithoutDisplay, SaysSoEndsWithAFailureAndWritesNothing) {
     const Stamp list_before = stamp_of(data + "/url.txt");
     const Stamp history_before = stamp_of(data + "/pr.txt");
 
-    const char* path = std::getenv("PATH");
     // The X server named here does not exist: no socket of that number is ever made.
     testing::ChildProcess zerlith(
-        {.program = app + "/zerlith",
-         .arguments = {},
-         .environment = {{"QT_QPA_PLATFORM", "xcb"},
-                         {"DISPLAY", ":65432"},
-                         {"WAYLAND_DISPLAY", ""},
-                         {"PATH", folder / "tools:" + std::string(path ? path : "/usr/bin:/bin")}},
-         .working_directory = folder.path().string(),
-         .error_file = errors});
+        program({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}}));
     ASSERT_TRUE(zerlith.started());
     const std::optional<int> status = zerlith.wait_for_exit(60s);
     ASSERT_TRUE(status.has_value()) << "still running without a display";
