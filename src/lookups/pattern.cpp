@@ -1,22 +1,27 @@
 #include "lookups/pattern.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 
+#include "lookups/thread_cpu_time.h"
+
 namespace zerlith::pattern_work {
 
-// The states of the engine that the search of all under way on this thread may still visit.
-thread_local std::ptrdiff_t states_left = 0;
-
-// A search of all visits at most the greater of these. The table's patterns take at most
-// about one state per byte (a lazy group run over all of a 217 KB page), so every real page
-// is searched as before; the bound is 15 ms of work for a page up to 64 KB, 8 s for 32 MiB.
-constexpr std::ptrdiff_t kStatesAtLeast = 1'000'000;
-constexpr std::ptrdiff_t kStatesPerByte = 16;
+// What one search of the pattern object may visit of the engine's states before it has to
+// look at the clock again, and what became of it. Set and read by search_all on its own
+// thread, around each call into Boost.
+struct Slice {
+    std::ptrdiff_t states = 0;
+    bool is_the_limit = false;  // smaller than Boost's own limit for that search
+    bool ran_out = false;       // the search ended because the slice was used up
+    std::ptrdiff_t visited = 0;
+};
+thread_local Slice slice;
 
 std::ptrdiff_t saturating_product(std::ptrdiff_t a, std::ptrdiff_t b) {
     std::ptrdiff_t product = 0;
@@ -36,8 +41,8 @@ std::ptrdiff_t saturating_sum(std::ptrdiff_t a, std::ptrdiff_t b) {
 // pattern made from a long domain makes S²·N no bound at all: the 百度快照 pattern of a
 // 300-byte domain with nested repeats takes about 2 ms per byte of page (minutes for a
 // search result page, most of a day for the 32 MiB a fetch may bring), and each next search
-// of a search of all starts afresh. So every search of the pattern object keeps Boost's own
-// limit, but never more than its search of all has left, and pays for what it visited; the
+// of a search of all starts afresh. So a search of the pattern object keeps Boost's own
+// limit but stops first at the end of its slice, where search_all looks at the clock; the
 // matcher is built here for the object's own traits type, with these two members replaced.
 namespace boost::BOOST_REGEX_DETAIL_NS {
 
@@ -55,15 +60,25 @@ void ZerlithMatcher::estimate_max_state_count(std::random_access_iterator_tag*) 
         saturating_sum(saturating_product(saturating_product(pattern, pattern), text), k);
     const std::ptrdiff_t by_text = std::min<std::ptrdiff_t>(
         saturating_sum(saturating_product(text, text), k), BOOST_REGEX_MAX_STATE_COUNT);
-    max_state_count = std::min(std::max(by_pattern, by_text),
-                               std::max<std::ptrdiff_t>(zerlith::pattern_work::states_left, 0));
+    const std::ptrdiff_t boosts_own = std::max(by_pattern, by_text);
+    zerlith::pattern_work::Slice& slice = zerlith::pattern_work::slice;
+    slice.is_the_limit = slice.states < boosts_own;
+    max_state_count = slice.is_the_limit ? std::max<std::ptrdiff_t>(slice.states, 0) : boosts_own;
 }
 
 template <>
 bool ZerlithMatcher::find() {
-    const bool found = find_imp();
-    zerlith::pattern_work::states_left -= state_count;
-    return found;
+    zerlith::pattern_work::Slice& slice = zerlith::pattern_work::slice;
+    slice.ran_out = false;
+    try {
+        const bool found = find_imp();
+        slice.visited = state_count;
+        return found;
+    } catch (...) {
+        slice.visited = state_count;
+        slice.ran_out = slice.is_the_limit && state_count > max_state_count;
+        throw;
+    }
 }
 
 }  // namespace boost::BOOST_REGEX_DETAIL_NS
@@ -104,23 +119,85 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+std::size_t past_blanks(std::string_view pattern, std::size_t at) {
+    while (at < pattern.size() && is_blank(pattern[at]))
+        ++at;
+    return at;
+}
+
 // Boost.Regex 1.74 (Debian 12's) never returns from compiling a possessive repeat ("*+",
 // "++", "?+", "{2}+") that a "(?#...)" comment follows, directly or past blanks under (?x):
-// its parser loops on the byte after the comment (boostorg/regex issue 140, fixed in 1.77).
-// A domain goes into the 百度快照 pattern as it is, so any such text can reach it. The check
-// reads the text only: every "+" followed, past blanks, by "(?#" counts, also the rare one
-// that is a literal (escaped or in a set); the pattern is refused as one that does not
-// compile, and finds nothing.
+// after the comment its parser loops on the next byte (boostorg/regex issue 140, fixed in
+// 1.77). A domain goes into the 百度快照 pattern as it is, so any such text can reach it.
+// The check reads the text only, and rather refuses too much than too little: a "+" is taken
+// for a possessive one when the byte before it, past blanks, ends a repeat ("*", "+", "?",
+// "}") and is not an escaped byte; so "\x{41}+(?#c)" and "[*+(?#c)]" are refused as well.
+// A plain "a+(?#c)b" compiles. The pattern is refused as one that does not compile.
 bool hangs_boost_parser(std::string_view pattern) {
-    for (std::size_t at = pattern.find('+'); at != std::string_view::npos;
-         at = pattern.find('+', at + 1)) {
-        std::size_t next = at + 1;
-        while (next < pattern.size() && is_blank(pattern[next]))
-            ++next;
-        if (pattern.substr(next).starts_with("(?#"))
+    bool after_repeat = false;  // the last byte read ends a repeat, past blanks
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        const char c = pattern[at];
+        if (c == '\\') {
+            ++at;  // the escaped byte is a literal, whatever it is
+            after_repeat = false;
+        } else if (c == '+' && after_repeat &&
+                   pattern.substr(past_blanks(pattern, at + 1)).starts_with("(?#")) {
             return true;
+        } else if (!is_blank(c)) {
+            after_repeat = c != '\0' && std::strchr("*+?}", c) != nullptr;
+        }
     }
     return false;
+}
+
+// The processor time a search of all may take of its worker. Boost's slowest scan of the
+// largest page a fetch brings, a pattern led by "." that the engine tries at every byte of
+// 32 MiB, takes 0.8 s; a second leaves every such scan whole, and a pattern made from a
+// hostile domain holds a worker for about that long instead of minutes.
+constexpr std::chrono::nanoseconds kSearchTime = std::chrono::seconds(1);
+// The engine's states between two looks at the clock: a few milliseconds of work.
+constexpr std::ptrdiff_t kStatesBetweenClockReads = std::ptrdiff_t{1} << 20;
+
+// The time a search of all has used, read once per slice of the engine's work.
+class WorkClock {
+  public:
+    WorkClock() : started_(thread_cpu_time()) {
+        pattern_work::slice.states = kStatesBetweenClockReads;
+        pattern_work::slice.visited = 0;
+    }
+
+    // Counts the states of the last search, and reads the clock once a slice is full.
+    bool time_left() {
+        since_clock_read_ += pattern_work::slice.visited;
+        pattern_work::slice.visited = 0;
+        if (since_clock_read_ < kStatesBetweenClockReads)
+            return true;
+        since_clock_read_ = 0;
+        return time_is_not_up();
+    }
+    bool time_is_not_up() const { return thread_cpu_time() - started_ < kSearchTime; }
+
+  private:
+    std::chrono::nanoseconds started_;
+    std::ptrdiff_t since_clock_read_ = 0;
+};
+
+// One search, a slice of work at a time: when the slice runs out and time is left, the search
+// starts again with a slice twice as large, so the work done twice is at most what the last
+// try does. Boost's own limit and errors end it as they end a plain search.
+bool search_in_slices(const char* from, const char* end, boost::cmatch& match,
+                      const boost::basic_regex<char, PatternTraits>& regex,
+                      boost::match_flag_type flags, const char* base, const WorkClock& clock) {
+    pattern_work::Slice& slice = pattern_work::slice;
+    while (true) {
+        try {
+            return boost::regex_search(from, end, match, regex, flags, base);
+        } catch (...) {
+            if (!slice.ran_out || !clock.time_is_not_up())
+                throw;
+            slice.states = pattern_work::saturating_product(slice.states, 2);
+        }
+    }
 }
 
 }  // namespace
@@ -169,13 +246,10 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
     const char* const begin = searched.data();
     const char* const end = begin + searched.size();
     const char* start = begin;
-    pattern_work::states_left =
-        std::max(pattern_work::kStatesAtLeast,
-                 pattern_work::saturating_product(pattern_work::kStatesPerByte,
-                                                  static_cast<std::ptrdiff_t>(searched.size())));
+    WorkClock clock;
     try {
         boost::cmatch match;
-        while (true) {
+        while (clock.time_left()) {
             const char* from = start;
             boost::match_flag_type flags = boost::match_default;
             if (required_) {
@@ -189,7 +263,7 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
                 if (from != start)
                     flags |= boost::match_prev_avail;
             }
-            if (!boost::regex_search(from, end, match, *regex_, flags, start))
+            if (!search_in_slices(from, end, match, *regex_, flags, start, clock))
                 break;
             results.push_back(to_search_result(match, begin));
             if (match[0].second == start)
@@ -197,8 +271,8 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
             start = match[0].second;
         }
     } catch (...) {
-        // Boost.Regex's complexity and memory limits, and the work bound above, end the
-        // search; earlier matches count.
+        // Boost.Regex's complexity and memory limits, and the end of the search's time, end
+        // the search of all; earlier matches count.
     }
     return results;
 }

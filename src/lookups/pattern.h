@@ -41,8 +41,8 @@ class PatternObject {
     // where the previous whole match ended and treats that point as the beginning of the
     // text. An empty object or text gives no matches; an error that Boost.Regex raises while
     // searching ends the search, keeping the matches found before it. Boost's complexity
-    // limit counts for each search, and all of them together visit at most
-    // max(1 million, 16 per byte of the text) states of the engine.
+    // limit counts for each search, and all of them together take about a second of the
+    // thread's processor time at most: what Boost finds within that is found.
     std::vector<SearchResult> search_all(std::string_view text) const;
 
   private:

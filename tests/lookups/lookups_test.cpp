@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractionCase{"百度快照 unmatched bracket in the domain", k百度快照, "a[b.com",
                        gbk_page("<b>a[b.com</b> 2011-5-6</span>"),
                        gbk(" 百度快照：首页不在前十\r\n")},
+        // Plain Boost.Regex backtracks over the a's at the first "<b>" and finds the match
+        // in milliseconds; group 1 is then the domain's own group.
+        ExtractionCase{
+            "百度快照 domain that backtracks, found as Boost finds it", k百度快照, "(a|aa)+c",
+            "<b>" + std::string(26, 'a') + std::string(100000, ' ') + "<b>ac</b>x</span>",
+            gbk(" 百度快照：a\r\n")},
         ExtractionCase{"百度收录 count", k百度收录, "a.com", gbk_page("找到相关结果数约12,345个"),
                        gbk(" 百度收录：12345\r\n")},
         ExtractionCase{"百度收录 first occurrence decides", k百度收录, "a.com",

@@ -57,6 +57,9 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
         "b*+(?#\xb9\xfb{</b>(.*?)</span>",  // found by the 百度快照 fuzzer
         "<b>a.com++(?#x)(?#y)</b>(.*?)</span>",
         "(?x)a{2}+ \t(?#x)b",
+        "a*?+(?#c)b",       // lazy, then possessive
+        "(?x)a* + (?#c)b",  // under (?x) the blank before the "+" does not count
+        "\\x{41}++(?#c)b",  // an escape with braces, then a possessive repeat
     };
     for (const std::string& pattern : patterns) {
         EXPECT_EXIT(
@@ -248,7 +251,8 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "..ab|cd",
         "<b>a.org</b>(.*?)</span>",
         "\xb0\xa1.",
-        ".\xa1" "b",
+        ".\xa1"
+        "b",
     };
     const std::string texts[] = {
         "",
@@ -259,7 +263,8 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "..ab ab xab",
         "aab aabb abbbc ac abc",
         "yab xab",
-        "\xb0\xa1\xb0\xa1" "b",
+        "\xb0\xa1\xb0\xa1"
+        "b",
         "ab\r\nb\na",
         "<b>axorg</b>1</span><b>a.org</b>2</span>",
         "xxxxxxxx",
@@ -269,6 +274,56 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
             EXPECT_EQ(searched(pattern, text), reference_search_all(pattern, text))
                 << "pattern " << pattern << " text " << text;
         }
+    }
+}
+
+// Only a possessive repeat before a comment hangs Boost's parser: a plain repeat, or a "+"
+// that is a literal, before a comment compiles and matches as Boost has it.
+TEST(PatternObject, APlusBeforeACommentThatIsNoPossessiveRepeatCompiles) {
+    struct Case {
+        std::string pattern;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a+(?#c)b", "xaab"},
+        {"a+ (?#c)b", "aa b"},
+        {"(?x)a+ (?#c) b", "aab"},
+        {"\\++(?#c)b", "a++b"},
+        {"[+](?#c)b", "+b"},
+        {"a{2}(?#c)b", "aaab"},
+        {"<b>a+(?#c).com</b>(.*?)</span>", "<b>aa.com</b>x</span>"},
+    };
+    for (const Case& c : cases) {
+        const auto expected = reference_search_all(c.pattern, c.text);
+        ASSERT_FALSE(expected.empty()) << c.pattern;
+        EXPECT_EQ(searched(c.pattern, c.text), expected) << c.pattern;
+    }
+}
+
+// The pattern object's limits are for searches that would hold a worker for seconds or more:
+// a search that plain Boost.Regex finishes in milliseconds, backtracking or not, finds the
+// same matches through the pattern object.
+TEST(PatternObject, SearchesThatBoostFinishesQuicklyFindWhatBoostFinds) {
+    struct Case {
+        const char* what;
+        std::string pattern;
+        std::string text;
+    };
+    const std::string blanks(100000, ' ');
+    const Case cases[] = {
+        {"a domain with a nested repeat, 26 a's before the bold domain",
+         "<b>(a|aa)+c</b>(.*?)</span>",
+         "<b>" + std::string(26, 'a') + blanks + "<b>ac</b>x</span>"},
+        {"the same backtracking before each of three matches", "<b>(a|aa)+c</b>(.*?)</span>",
+         "<b>" + std::string(25, 'a') + blanks + "<b>ac</b>x</span><b>" + std::string(25, 'a') +
+             blanks + "<b>aac</b>y</span><b>" + std::string(25, 'a') + blanks +
+             "<b>ac</b>z</span>"},
+        {"nested pluses", "(x+x+)+y", std::string(20, 'x') + blanks + "xxy"},
+    };
+    for (const Case& c : cases) {
+        const auto expected = reference_search_all(c.pattern, c.text);
+        ASSERT_FALSE(expected.empty()) << c.what;
+        EXPECT_EQ(searched(c.pattern, c.text), expected) << c.what;
     }
 }
 
