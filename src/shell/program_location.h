@@ -6,11 +6,15 @@
 
 namespace zerlith {
 
-// The character between the folders of a path.
-char path_separator();
-
 // The full path of the running program file; empty when the platform cannot tell it.
 Text program_file_path();
+
+// The folder that holds the program file at `program_path`, cut by this platform's rule for
+// its paths: "/" for a program in the root folder, empty when the path names no folder.
+Text folder_of_program_file(const Text& program_path);
+
+// Makes the folder of the running program file the current directory; false when it cannot.
+bool make_program_folder_current();
 
 // The process's current directory as the platform reports it; empty when it cannot be had.
 Text current_directory();

@@ -5,7 +5,6 @@
 #include "shell/data_file_state.h"
 #include "shell/gbk_edit_box.h"
 #include "shell/main_window.h"
-#include "shell/program_location.h"
 #include "shell/view_operations.h"
 #include "shell/window_texts.h"
 
@@ -23,29 +22,6 @@ constexpr std::array kTipControls = {
 constexpr int kNoIcon = -1;
 
 }  // namespace
-
-Text folder_of_program(const Text& program_path, char separator) {
-    std::size_t last = Text::npos;
-    for (std::size_t at = 0; at < program_path.size();) {
-        if (is_gbk_lead_byte(program_path[at])) {
-            at += 2;
-            continue;
-        }
-        if (program_path[at] == separator)
-            last = at;
-        ++at;
-    }
-    return last == Text::npos ? Text() : program_path.substr(0, last);
-}
-
-bool make_program_folder_current() {
-    const Text program = program_file_path();
-    const Text folder = folder_of_program(program, path_separator());
-    // A program file in the root folder: its folder is the root itself.
-    if (folder.empty() && !program.empty() && program.front() == path_separator())
-        return make_current_directory(program.substr(0, 1));
-    return make_current_directory(folder);
-}
 
 void connect_persisted_state(MainWindow& window, DataFileState& state) {
     ViewOperations& view = window.view();

@@ -10,14 +10,6 @@ class DataFileState;
 class MainWindow;
 class ViewOperations;
 
-// The part of the program file's path before its last separator, scanning GBK characters:
-// a separator byte that is the second byte of a double-byte character separates nothing.
-// Empty when the path holds no separator.
-Text folder_of_program(const Text& program_path, char separator);
-
-// Makes the folder of the program file the current directory; false when it cannot.
-bool make_program_folder_current();
-
 // The saves on change of the three persisted boxes and the taking of a picked delay.
 void connect_persisted_state(MainWindow& window, DataFileState& state);
 

@@ -307,38 +307,6 @@ TEST_P(BoxBytes, ComeBackFromTheBoxTheFileAndTheNextStartUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BoxBytes, ::testing::ValuesIn(kByteCases));
 
-struct FolderCase {
-    const char* what;
-    const char* path;  // hex where `hex`
-    bool hex;
-    char separator;
-    const char* folder;
-};
-
-void PrintTo(const FolderCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
-const FolderCase kFolderCases[] = {
-    {"plain", "/opt/zerlith/zerlith", false, '/', "/opt/zerlith"},
-    {"in the root", "/zerlith", false, '/', ""},
-    {"no separator", "zerlith", false, '/', ""},
-    // 0x5C as the second byte of a double-byte character is no backslash.
-    {"backslash inside a character", "43 3a 5c d5 5c 5c 7a 2e 65 78 65", true, '\\',
-     "43 3a 5c d5 5c"},
-    {"only such backslashes", "d5 5c 7a", true, '\\', ""},
-};
-
-class ProgramFolder : public ::testing::TestWithParam<FolderCase> {};
-
-TEST_P(ProgramFolder, IsThePathBeforeTheLastSeparator) {
-    const FolderCase& c = GetParam();
-    const auto bytes = [&](const char* s) { return c.hex ? testing::hex_bytes(s) : Text(s); };
-    EXPECT_EQ(folder_of_program(bytes(c.path), c.separator), bytes(c.folder));
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, ProgramFolder, ::testing::ValuesIn(kFolderCases));
-
 TEST(DataPaths, FollowTheCurrentDirectoryAsGivenEvenAtTheRoot) {
     const DataPaths root = data_paths_below("/");
     EXPECT_EQ(root.domain_list_file, "//data/url.txt");

@@ -1,0 +1,128 @@
+// The program's folder: the program file's path cut at its last separator. On Linux the path
+// is file-system bytes (UTF-8) and is cut at its last "/" byte; a probe copied into real
+// folders with Chinese names finds the data/ beside it from any working directory. A Windows
+// path in GBK is cut at its last backslash that is no second byte of a character.
+#include "shell/program_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "shell/program_location_windows_path.h"
+#include "support/child_process.h"
+#include "support/gbk.h"
+#include "support/temp_folder.h"
+
+namespace zerlith {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempFolder;
+using testing::write_file;
+
+constexpr const char* kProbe = ZERLITH_PROGRAM_LOCATION_PROBE;
+
+struct PathCase {
+    const char* what;
+    const char* path;
+    const char* folder;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// UTF-8, as Linux file names are.
+const PathCase kLinuxPaths[] = {
+    {"plain", "/opt/zerlith/zerlith", "/opt/zerlith"},
+    {"in the root", "/zerlith", "/"},
+    {"no separator", "zerlith", ""},
+    {"one Chinese character", "/opt/站/zerlith", "/opt/站"},
+    {"three Chinese characters", "/home/李/权重器/zerlith", "/home/李/权重器"},
+    {"Chinese file name", "/opt/z/站长工具", "/opt/z"},
+};
+
+class LinuxProgramFolder : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LinuxProgramFolder, IsThePathBeforeItsLastSlashByte) {
+    EXPECT_EQ(folder_of_program_file(GetParam().path), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LinuxProgramFolder, ::testing::ValuesIn(kLinuxPaths));
+
+// Hex bytes: GBK, and 0x5C where it is the second byte of a character.
+const PathCase kWindowsPaths[] = {
+    {"plain", "43 3a 5c 7a 5c 7a 2e 65 78 65", "43 3a 5c 7a"},
+    {"no backslash", "7a 2e 65 78 65", ""},
+    {"backslash inside a character", "43 3a 5c d5 5c 5c 7a 2e 65 78 65", "43 3a 5c d5 5c"},
+    {"only such backslashes", "d5 5c 7a", ""},
+    {"a slash is no separator there", "43 3a 5c 61 2f 7a 2e 65 78 65", "43 3a"},
+    {"Chinese folder", "43 3a 5c d5 be b3 a4 5c 7a 2e 65 78 65", "43 3a 5c d5 be b3 a4"},
+};
+
+class WindowsProgramFolder : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsProgramFolder, IsThePathBeforeItsLastBackslashCharacter) {
+    EXPECT_EQ(folder_before_last_backslash(testing::hex_bytes(GetParam().path)),
+              testing::hex_bytes(GetParam().folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowsProgramFolder, ::testing::ValuesIn(kWindowsPaths));
+
+struct FolderNameCase {
+    const char* what;
+    const char* name;  // UTF-8
+};
+
+void PrintTo(const FolderNameCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// Every Chinese character is three bytes in UTF-8, all of them 0x80 or more: read as GBK
+// pairs, an odd number of them swallows the "/" that follows.
+const FolderNameCase kFolderNames[] = {
+    {"plain", "zerlith"},
+    {"one Chinese character", "站"},
+    {"two Chinese characters", "站长"},
+    {"three Chinese characters", "权重器"},
+    {"letters then five Chinese characters", "zerlith站长工具箱"},
+    {"Chinese characters then letters", "站长工具箱2"},
+};
+
+class ProgramInAFolder : public ::testing::TestWithParam<FolderNameCase> {
+  protected:
+    TempFolder folder;
+    std::string elsewhere = folder / "elsewhere";
+};
+
+TEST_P(ProgramInAFolder, MakesItsOwnFolderCurrentAndFindsTheDataBesideIt) {
+    const std::string app = folder / GetParam().name;
+    std::filesystem::create_directories(app + "/data");
+    std::filesystem::create_directories(elsewhere + "/data");
+    std::filesystem::create_directories(folder / "data");
+    write_file(app + "/data/url.txt", "beside.com");
+    write_file(elsewhere + "/data/url.txt", "elsewhere.com");
+    write_file(folder / "data/url.txt", "parent.com");
+    std::filesystem::copy_file(kProbe, app + "/probe");
+    std::filesystem::permissions(app + "/probe", std::filesystem::perms::owner_all);
+
+    testing::ChildProcess probe({.program = app + "/probe",
+                                 .arguments = {},
+                                 .environment = {},
+                                 .working_directory = elsewhere,
+                                 .error_file = folder / "stderr.txt"});
+    ASSERT_TRUE(probe.started());
+    EXPECT_EQ(probe.read_line(60s), std::filesystem::canonical(app).string());
+    EXPECT_EQ(probe.read_line(60s), "beside.com");
+    const std::optional<int> status = probe.wait_for_exit(60s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ProgramInAFolder, ::testing::ValuesIn(kFolderNames));
+
+}  // namespace
+}  // namespace zerlith
