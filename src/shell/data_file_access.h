@@ -25,12 +25,19 @@ class SharedDataFile {
 // Never creates a file.
 std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path);
 
-// Replaces the content of the file at `path` with `bytes`, creating a missing file. The new
-// content is written to a temporary file in the same folder and renamed over the old one,
-// so that a reader, or the file after a crash or a kill at any moment, has either the old
-// content or the new one whole. Fails, changing nothing and leaving no temporary file, when
-// the path is empty, the folder is missing, the path names a directory or other non-regular
-// file, the file is read-only by its permission bits, or writing fails (a full disk).
+// Replaces the content of the file at `path` with `bytes`, creating a missing file. Fails,
+// changing nothing, when the path is empty, the folder is missing, the path names a
+// directory or other non-regular file, the file is read-only by its permission bits or this
+// user may not write it (whoever may write the folder), another process is saving the same
+// file, or writing fails (a full disk).
+//
+// A missing file, and a file with no other name whose owner, group and mode a new file can
+// be given, are replaced: the new content is written to a temporary file beside it, which
+// is renamed over the old one, so that a reader, or the file after a kill at any moment, has
+// the old content or the new one whole. Any other file (several names, another owner, a
+// group or mode the user cannot give, a folder where no new file can be made) is written in
+// place, which keeps the file itself with its owner, mode and names; a kill partway then
+// leaves new bytes over old ones (data_file_access_in_place_posix.h).
 bool replace_data_file(const Text& path, const ByteSet& bytes);
 
 }  // namespace zerlith

@@ -1,16 +1,20 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <string_view>
 
 #include "shell/data_file_access.h"
+#include "shell/data_file_access_in_place_posix.h"
+#include "shell/data_file_access_temporary_posix.h"
 
 namespace zerlith {
 
@@ -70,19 +74,6 @@ class PosixSharedFile final : public SharedDataFile {
     ino_t inode_;
 };
 
-bool write_all(int descriptor, const ByteSet& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // The file the path names, through symbolic links, so that a link stays a link.
 std::string final_target(const Text& path) {
     struct stat status {};
@@ -94,34 +85,82 @@ std::string final_target(const Text& path) {
     return resolved.data();
 }
 
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// Gives a new file, open on `descriptor`, the old file's owner and group where they differ:
+// root may give it to anyone, a user only a group of their own.
+bool carries_owner(int descriptor, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0)
+        return false;
+    return (made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+           ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
 }
 
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// Gives a new file the old file's mode, checked afterwards: the system drops a set-group-ID
+// bit silently for a group the user is not in.
+bool carries_mode(int descriptor, const struct stat& old) {
+    struct stat made {};
+    return ::fchmod(descriptor, old.st_mode & 07777) == 0 && ::fstat(descriptor, &made) == 0 &&
+           (made.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// A new, empty file beside the target, hidden by its leading dot; -1 when none can be made.
-// Created with mode 0666 so that the process's umask gives a new data file its usual bits.
-int create_temporary_beside(const std::string& target, std::string& temporary) {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    const std::string stem = folder_of(target) + "/." + name_of(target) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                    std::to_string(random() % 1000000);
-        const int descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
+// Whether the file has extended attributes that a new file would not get: ACLs
+// (system.posix_acl_*), the user's own (user.*) and the like. A security label (security.*)
+// comes to a new file from its folder.
+bool has_attributes_of_its_own(int descriptor) {
+    const ssize_t size = ::flistxattr(descriptor, nullptr, 0);
+    if (size <= 0)
+        return false;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t listed = ::flistxattr(descriptor, names.data(), names.size());
+    if (listed < 0)
+        return true;  // more of them meanwhile
+    names.resize(static_cast<std::size_t>(listed));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::min(names.find('\0', at), names.size());
+        if (!std::string_view(names).substr(at, end - at).starts_with("security."))
+            return true;
+        at = end + 1;
     }
-    return -1;
+    return false;
 }
+
+enum class Replaced { yes, failed, not_this_way };
+
+// The new content written to the temporary file, which is then renamed over the target.
+// `old` is the status of the file there, if any: the new file takes its owner, group and
+// mode, or the replacement is not made (not_this_way) and the temporary file goes.
+Replaced replace_through_temporary(const std::string& target, const ByteSet& bytes,
+                                   const struct stat* old) {
+    TemporaryBeside temporary(target);
+    switch (temporary.take()) {
+        case TemporaryBeside::Taken::yes:
+            break;
+        case TemporaryBeside::Taken::busy:
+            return Replaced::failed;
+        case TemporaryBeside::Taken::impossible:
+            return old != nullptr ? Replaced::not_this_way : Replaced::failed;
+    }
+    const int descriptor = temporary.descriptor();
+    if (old != nullptr && !carries_owner(descriptor, *old))
+        return Replaced::not_this_way;
+    if (!write_all_at(descriptor, bytes, 0))
+        return Replaced::failed;
+    // After the writing, which may clear the set-user-ID and set-group-ID bits.
+    if (old != nullptr && !carries_mode(descriptor, *old))
+        return Replaced::not_this_way;
+    return temporary.rename_over_target() ? Replaced::yes : Replaced::failed;
+}
+
+class ClosedAtEnd {
+  public:
+    explicit ClosedAtEnd(int descriptor) : descriptor_(descriptor) {}
+    ~ClosedAtEnd() { ::close(descriptor_); }
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+  private:
+    int descriptor_;
+};
 
 }  // namespace
 
@@ -145,33 +184,25 @@ bool replace_data_file(const Text& path, const ByteSet& bytes) {
     if (path.empty())
         return false;
     const std::string target = final_target(path);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        return false;
-    if (exists && (!S_ISREG(old.st_mode) || !writable_by_its_bits(old)))
-        return false;
-
-    std::string temporary;
-    const int descriptor = create_temporary_beside(target, temporary);
+    // The open for writing asks the system whether this user may write the file itself; the
+    // folder's permission is not enough.
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
+        return errno == ENOENT &&
+               replace_through_temporary(target, bytes, nullptr) == Replaced::yes;
+    const ClosedAtEnd closed(descriptor);
+    struct stat old {};
+    if (::fstat(descriptor, &old) != 0 || !S_ISREG(old.st_mode) || !writable_by_its_bits(old))
         return false;
-    bool written = write_all(descriptor, bytes);
-    if (written && exists) {
-        // The new file takes the old one's place, with its permissions and, where we may
-        // give it, its owner.
-        written = ::fchmod(descriptor, old.st_mode & 07777) == 0;
-        const bool owned_elsewhere = old.st_uid != ::geteuid() || old.st_gid != ::getegid();
-        if (owned_elsewhere && ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; anyone else keeps the file as their own.
-        }
+    if (old.st_nlink == 1 && !has_attributes_of_its_own(descriptor)) {
+        const Replaced replaced = replace_through_temporary(target, bytes, &old);
+        if (replaced != Replaced::not_this_way)
+            return replaced == Replaced::yes;
     }
-    written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // In place, the file keeps its owner, group, mode, names and attributes. A lock keeps two
+    // processes from writing it at once.
+    return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+           write_in_place(descriptor, static_cast<std::size_t>(old.st_size), bytes);
 }
 
 }  // namespace zerlith

@@ -1,5 +1,6 @@
 // Saves are crash-safe: a save killed at any moment leaves the data file with its old text or
-// its new one whole, and a save that fails leaves the file as it was and no temporary file.
+// its new one whole, and at most its temporary file beside it, which the next save of the
+// file takes away; a save that fails leaves the file as it was and no temporary file.
 //
 // A real child process (save_stream_child) saves a stream of large texts over data/pr.txt
 // until it is killed with SIGKILL; the file it leaves is then checked against the texts the
@@ -198,10 +199,13 @@ std::vector<std::string> others_in(const std::string& data_folder) {
     return others;
 }
 
-bool is_hidden_temporary_of_target(const std::string& data_folder, const std::string& name) {
+// The one name a save of pr.txt gives its temporary file.
+constexpr const char* kTemporaryName = ".pr.txt.tmp";
+
+bool is_temporary_of_target(const std::string& data_folder, const std::string& name) {
     struct stat status {};
-    return name.size() > 1 && name.front() == '.' && name.find("pr.txt") != std::string::npos &&
-           ::lstat((data_folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return name == kTemporaryName && ::lstat((data_folder + "/" + name).c_str(), &status) == 0 &&
+           S_ISREG(status.st_mode);
 }
 
 enum class KillPoint {
@@ -282,7 +286,7 @@ void run_round(KillPoint point, std::uint64_t seed, std::mt19937_64& random,
     // the target, holding the start of the text being saved. Nothing else is ever there.
     ASSERT_LE(leftovers.size(), 1u);
     for (const std::string& name : leftovers) {
-        EXPECT_TRUE(is_hidden_temporary_of_target(data, name)) << name;
+        EXPECT_TRUE(is_temporary_of_target(data, name)) << name;
         ASSERT_TRUE(in_progress) << "a temporary file " << name << " outside any save";
         const std::optional<std::string> partial = read_file(data + "/" + name);
         ASSERT_TRUE(partial);
@@ -306,13 +310,14 @@ void run_round(KillPoint point, std::uint64_t seed, std::mt19937_64& random,
         EXPECT_TRUE(holds_text(content, seed, reports.saved));
     }
 
-    // The next save, by another process, goes through and adds no file of its own.
+    // The next save, by another process, goes through, takes away what the kill left and
+    // leaves nothing of its own.
     const std::uint64_t next = reports.began ? *reports.began + 1 : 0;
     const std::string next_text = stream_text(seed, next);
     DataFiles files;
     ASSERT_TRUE(files.save_text(target, next_text));
     EXPECT_TRUE(holds_text(read_file(target), seed, next));
-    EXPECT_EQ(others_in(data), leftovers);
+    EXPECT_EQ(others_in(data), std::vector<std::string>{}) << "litter after the next save";
 }
 
 TEST(DataFileCrashSafety, SaveKilledAtRandomPointsLeavesOneWholeTextOfTheStream) {

@@ -1,11 +1,21 @@
 // The data files on a real file system: the read rule, the open-file table, read-only
-// files by their permission bits, a missing folder, a directory in place of a file.
+// files by their permission bits, a missing folder, a directory in place of a file; files of
+// other owners, with several links or special modes; the temporary file of a save.
 #include "shell/data_files.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/read_rule.h"
@@ -175,6 +185,158 @@ TEST_P(FailedSave, LeavesEverythingAsItWasAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FailedSave, ::testing::ValuesIn(kFailedSaves));
+
+// The file's status; a failed stat fails the test.
+struct stat status_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+TEST_F(DataFilesTest, ASaveOfAFileWithSeveralLinksChangesItUnderEveryName) {
+    const std::string other_name = folder / "url-link.txt";
+    write_file(list, "old");
+    std::filesystem::create_hard_link(list, other_name);
+    const ino_t inode = status_of(list).st_ino;
+    ASSERT_TRUE(files.save_text(list, "a longer new text"));
+    EXPECT_EQ(read_file(list), "a longer new text");
+    EXPECT_EQ(read_file(other_name), "a longer new text");
+    EXPECT_EQ(status_of(list).st_ino, inode);
+    EXPECT_EQ(status_of(list).st_nlink, 2u);
+    ASSERT_TRUE(files.save_text(list, "short"));
+    EXPECT_EQ(read_file(other_name), "short");
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"url.txt"});
+}
+
+TEST_F(DataFilesTest, ASaveKeepsTheFilesOwnExtendedAttributes) {
+    write_file(list, "old");
+    const char kValue[] = "kept";
+    if (::setxattr(list.c_str(), "user.zerlith.test", kValue, 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system: " << std::strerror(errno);
+    ASSERT_TRUE(files.save_text(list, "new"));
+    EXPECT_EQ(read_file(list), "new");
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(list.c_str(), "user.zerlith.test", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+}
+
+// A save cut off by a kill leaves its temporary file, which has a fixed name per data file:
+// the next save of that file takes it over, and a save never leaves one of its own.
+TEST_F(DataFilesTest, ALeftoverTemporaryGoesAtTheNextSaveOfItsFile) {
+    write_file(data + "/.url.txt.tmp", "the start of a text being saved when the save was killed");
+    write_file(data + "/.pr.txt.tmp", "another file's");
+    ASSERT_TRUE(files.save_text(list, "new"));
+    EXPECT_EQ(read_file(list), "new");
+    EXPECT_EQ(names_in(data), (std::vector<std::string>{".pr.txt.tmp", "url.txt"}));
+    ASSERT_TRUE(files.save_text(data + "/pr.txt", "x"));
+    EXPECT_EQ(names_in(data), (std::vector<std::string>{"pr.txt", "url.txt"}));
+}
+
+TEST_F(DataFilesTest, ASaveFailsWhileAnotherProcessSavesTheSameFile) {
+    write_file(list, "old");
+    const std::string temporary = data + "/.url.txt.tmp";
+    write_file(temporary, "being saved elsewhere");
+    // How a save of another process holds its temporary file.
+    const int held = ::open(temporary.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(files.save_text(list, "new"));
+    EXPECT_EQ(read_file(list), "old");
+    EXPECT_EQ(read_file(temporary), "being saved elsewhere");
+    ::close(held);
+    EXPECT_TRUE(files.save_text(list, "new"));
+    EXPECT_EQ(read_file(list), "new");
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"url.txt"});
+}
+
+// Saves by a user who is not root, of files that user does or does not own, may or may not
+// write, in folders that user may or may not write. The tests run as root and save from a
+// child process that has become the user.
+constexpr uid_t kUser = 65534;
+constexpr gid_t kUserGroup = 65534;
+constexpr uid_t kRoot = 0;
+constexpr gid_t kRootGroup = 0;
+
+// Whether a save of `text` over `path` by the user succeeded; nullopt when the child could
+// not become the user.
+std::optional<bool> save_as_user(const std::string& path, const std::string& text) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0)
+            ::_exit(3);
+        DataFiles files;
+        ::_exit(files.save_text(path, text) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+struct OwnershipCase {
+    const char* what;
+    uid_t file_owner;
+    gid_t file_group;
+    mode_t mode;
+    uid_t folder_owner;  // the folder is 0755: only its owner may write it
+    bool saved;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const OwnershipCase kOwnershipCases[] = {
+    {"root's 0644 file in the user's folder", kRoot, kRootGroup, 0644, kUser, false},
+    {"root's 0644 file in root's folder", kRoot, kRootGroup, 0644, kRoot, false},
+    {"root's 0666 file in the user's folder", kRoot, kRootGroup, 0666, kUser, true},
+    {"root's 0666 file in root's folder", kRoot, kRootGroup, 0666, kRoot, true},
+    {"root's 0664 file of the user's group", kRoot, kUserGroup, 0664, kUser, true},
+    {"the user's 0640 file", kUser, kUserGroup, 0640, kUser, true},
+    {"the user's 0600 file in root's folder", kUser, kUserGroup, 0600, kRoot, true},
+    {"the user's 0644 file of root's group", kUser, kRootGroup, 0644, kUser, true},
+    {"the user's setuid 04644 file", kUser, kUserGroup, 04644, kUser, true},
+    {"the user's 0444 file", kUser, kUserGroup, 0444, kUser, false},
+};
+
+class SaveByAUser : public DataFilesTest, public ::testing::WithParamInterface<OwnershipCase> {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can make files of other users and become one";
+        DataFilesTest::SetUp();
+    }
+};
+
+// A save keeps the file's owner, group and mode, and never replaces a file the user may not
+// write, whoever may write the folder.
+TEST_P(SaveByAUser, KeepsOwnerGroupAndModeAndWritesOnlyWhatTheUserMayWrite) {
+    const OwnershipCase& c = GetParam();
+    const std::string file = data + "/pr.txt";
+    write_file(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), c.file_owner, c.file_group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(data.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    const ino_t inode = status_of(file).st_ino;
+
+    const std::optional<bool> saved = save_as_user(file, "new");
+    ASSERT_TRUE(saved.has_value()) << "the child could not become the user";
+    EXPECT_EQ(*saved, c.saved);
+    EXPECT_EQ(read_file(file), c.saved ? "new" : "old");
+    const struct stat after = status_of(file);
+    EXPECT_EQ(after.st_uid, c.file_owner);
+    EXPECT_EQ(after.st_gid, c.file_group);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    if (c.file_owner != kUser) {
+        EXPECT_EQ(after.st_ino, inode) << "the file was replaced";
+    }
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveByAUser, ::testing::ValuesIn(kOwnershipCases));
 
 TEST_F(DataFilesTest, AnEmptyPathNamesNoFile) {
     EXPECT_EQ(files.load_data_file(""), "");

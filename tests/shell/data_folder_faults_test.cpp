@@ -474,6 +474,27 @@ TEST_P(SaveOnAFullDisk, FailsKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
 }
 
+// A file with a second name is written in place, not replaced: the save first writes what
+// goes past the old end, and when the disk fills there it cuts the file back, so the old
+// text stays whole under both names.
+TEST_P(SaveOnAFullDisk, InPlaceFailsAndKeepsTheOldTextUnderBothNames) {
+    const std::string old_text = earlier_history();
+    const std::string new_text = gbk(" 全面分析 new.example\r\n\r\n") + old_text + old_text;
+    const std::string other_name = data + "/pr-link.txt";
+    write_file(file, old_text);
+    std::filesystem::create_hard_link(file, other_name);
+    fill_leaving(data, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(files.save_text(file, new_text));
+    EXPECT_TRUE(holds(read_file(file), old_text));
+    EXPECT_EQ(names_in(data), (std::vector<std::string>{kFillerName, "pr-link.txt", "pr.txt"}));
+
+    std::filesystem::remove(data + "/" + kFillerName);
+    EXPECT_TRUE(files.save_text(file, new_text));
+    EXPECT_TRUE(holds(read_file(other_name), new_text));
+    EXPECT_EQ(names_in(data), (std::vector<std::string>{"pr-link.txt", "pr.txt"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(FreeBytes, SaveOnAFullDisk,
                          ::testing::Values(std::size_t{32 * 1024}, std::size_t{0}),
                          [](const auto& instance) {
