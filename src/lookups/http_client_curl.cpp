@@ -6,9 +6,13 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
+#include "lookups/curl_transfer.h"
+#include "lookups/environment_proxy.h"
 #include "lookups/http_client.h"
+#include "lookups/request_url.h"
 
 namespace zerlith {
 
@@ -19,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 // Each read asks for up to this many bytes, the most the Windows client asked for.
 constexpr long kReadBufferBytes = 102400;
 // The Windows client follows redirects without a limit of its own; a loop must still end.
-constexpr long kMaxRedirects = 30;
+constexpr int kMaxRedirects = 30;
 
 // The one client state of the process, opened by the first fetch and shared by all threads:
 // the cookie jar and DNS cache live in a share handle. It is never closed, so that a worker
@@ -56,54 +60,6 @@ class CurlClient {
     std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
 };
 
-// What one transfer collects, and when it last heard from the server.
-struct Transfer {
-    CURL* handle = nullptr;
-    ByteSet body;
-    std::size_t max_body = 0;
-    bool reserved = false;
-    bool connected = false;
-    Clock::time_point last_activity = Clock::now();
-    std::chrono::milliseconds idle_timeout{};
-};
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    t.last_activity = Clock::now();
-    const std::size_t n = size * count;
-    if (!t.reserved) {
-        t.reserved = true;
-        curl_off_t announced = -1;
-        curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > 0) {
-            t.body.reserve(std::min(static_cast<std::size_t>(announced), t.max_body));
-        }
-    }
-    const std::size_t room = t.max_body - t.body.size();
-    const std::size_t taken = std::min(n, room);
-    t.body.append(data, taken);
-    return taken;  // less than offered ends the transfer; what was taken is kept
-}
-
-std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->last_activity = Clock::now();
-    return size * count;
-}
-
-int on_request_ready(void* user, char*, char*, int, int) {
-    auto& t = *static_cast<Transfer*>(user);
-    t.connected = true;
-    t.last_activity = Clock::now();
-    return CURL_PREREQFUNC_OK;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& t = *static_cast<const Transfer*>(user);
-    if (!t.connected)
-        return 0;  // until connected, the connect time-out applies
-    return Clock::now() - t.last_activity > t.idle_timeout ? 1 : 0;
-}
-
 struct CurlEasyDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };
@@ -116,86 +72,150 @@ struct CurlSlistDeleter {
 struct CurlStringDeleter {
     void operator()(char* s) const { curl_free(s); }
 };
+using UrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
-std::size_t url_part_length(CURLU* url, CURLUPart part) {
+std::optional<Text> url_part(CURLU* url, CURLUPart part, unsigned int flags = 0) {
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, 0) != CURLUE_OK)
-        return 0;
+    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK)
+        return std::nullopt;
     const std::unique_ptr<char, CurlStringDeleter> value(raw);
-    return std::string_view(value.get()).size();
+    return Text(value.get());
 }
 
-// Splits the URL the way the Windows client cracks it, within its buffer limits, and drops
-// the fragment. Dot segments are resolved by curl's parser.
-std::unique_ptr<CURLU, CurlUrlDeleter> split_url(const Text& text) {
-    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return {};
+std::size_t url_part_length(CURLU* url, CURLUPart part) {
+    return url_part(url, part).value_or(Text()).size();
+}
 
+// Splits the URL the way the Windows client cracks it, within its buffer limits: the
+// fragment counts towards the path with its query and is then dropped, and a blank counts
+// as the one byte it is. Dot segments are resolved by curl's parser.
+UrlHandle split_url(std::string_view text) {
+    const std::string_view requested = without_fragment(text);
+    const std::size_t fragment = text.size() - requested.size();
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, Text(requested).c_str(),
+                             CURLU_ALLOW_SPACE) != CURLUE_OK) {
+        return {};
+    }
     const std::size_t query = url_part_length(url.get(), CURLUPART_QUERY);
-    const std::size_t fragment = url_part_length(url.get(), CURLUPART_FRAGMENT);
-    const std::size_t path_with_query = url_part_length(url.get(), CURLUPART_PATH) +
-                                        (query > 0 ? query + 1 : 0) +
-                                        (fragment > 0 ? fragment + 1 : 0);
+    const std::size_t path_with_query =
+        url_part_length(url.get(), CURLUPART_PATH) + (query > 0 ? query + 1 : 0) + fragment;
     if (url_part_length(url.get(), CURLUPART_HOST) > kMaxUrlHostBytes ||
         url_part_length(url.get(), CURLUPART_USER) > kMaxUrlUserBytes ||
         url_part_length(url.get(), CURLUPART_PASSWORD) > kMaxUrlPasswordBytes ||
         path_with_query > kMaxUrlPathWithQueryBytes) {
         return {};
     }
-    curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
     return url;
+}
+
+// The request target as it goes on the wire: the path with its query for the server itself
+// (and through a tunnel), the whole URL for a proxy that forwards the request, without
+// user, password and default port, as libcurl writes it. libcurl itself percent-encodes the
+// bytes of 0x80 and above in the path when it writes the target for the server, so the
+// target is always given to it whole.
+std::optional<Text> request_target(CURLU* url, bool whole_url) {
+    std::optional<Text> target;
+    if (whole_url) {
+        const UrlHandle forwarded(curl_url_dup(url));
+        if (!forwarded || curl_url_set(forwarded.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+            curl_url_set(forwarded.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK) {
+            return std::nullopt;
+        }
+        target = url_part(forwarded.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+    } else {
+        target = url_part(url, CURLUPART_PATH);
+        if (const std::optional<Text> query = url_part(url, CURLUPART_QUERY); target && query)
+            *target += "?" + *query;
+    }
+    if (!target)
+        return std::nullopt;
+    return with_blanks_encoded(*target);
+}
+
+// The URL a redirect leads to, resolved against the one that was asked for; nothing when
+// it cannot be one request line.
+std::optional<Text> redirect_url(CURLU* from, const Text& location) {
+    if (!fits_a_request_line(without_fragment(location)))
+        return std::nullopt;
+    const UrlHandle to(curl_url_dup(from));
+    if (!to || curl_url_set(to.get(), CURLUPART_URL, Text(without_fragment(location)).c_str(),
+                            CURLU_ALLOW_SPACE) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    return url_part(to.get(), CURLUPART_URL);
+}
+
+// Sets the handle up for one request of the URL: the proxy the system names for it, and
+// the request target written out. False when the URL cannot be asked for.
+bool aim(CURL* h, CURLU* url) {
+    const std::optional<Text> scheme = url_part(url, CURLUPART_SCHEME);
+    const std::optional<Text> host = url_part(url, CURLUPART_HOST);
+    if (!scheme || !host)
+        return false;
+    const Text proxy = proxy_for(*scheme, *host);
+    const bool forwarded = !proxy.empty() && !is_tunnelling_proxy(proxy) && *scheme == "http";
+    const std::optional<Text> target = request_target(url, forwarded);
+    if (!target)
+        return false;
+    curl_easy_setopt(h, CURLOPT_CURLU, url);
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());  // "" goes to the server itself
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");           // the exemptions are in proxy_for
+    curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target->c_str());
+    return true;
 }
 
 }  // namespace
 
 ByteSet http_get(const Text& text, const FetchLimits& limits) {
     CurlClient& client = CurlClient::instance();
-    const std::unique_ptr<CURLU, CurlUrlDeleter> url = split_url(text);
-    if (!url)
-        return {};
+    UrlHandle url;  // the URL of the request under way, outliving the handle that reads it
     const std::unique_ptr<CURL, CurlEasyDeleter> handle(curl_easy_init());
     if (!handle)
         return {};
     const std::unique_ptr<curl_slist, CurlSlistDeleter> headers(
         curl_slist_append(nullptr, "Accept: */*"));
 
-    Transfer transfer;
-    transfer.handle = handle.get();
-    transfer.max_body = limits.max_body_bytes;
-    transfer.idle_timeout = limits.idle_timeout;
-
     CURL* h = handle.get();
-    curl_easy_setopt(h, CURLOPT_CURLU, url.get());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_SHARE, client.share());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookies in memory, for the process
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBufferBytes);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.connect_timeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_timeout.count()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_request_ready);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    // A reply without a status line is a body like any other, and the Content-Length is
+    // read by the transfer itself: one of 0 or less, or no number, announces nothing.
+    curl_easy_setopt(h, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    CurlTransfer transfer(h, limits.max_body_bytes, limits.idle_timeout);
 
-    // The outcome is not examined: a break-off, a limit or an error status all leave the
-    // bytes that arrived, and a failure before the first byte leaves none.
-    curl_easy_perform(h);
-    return std::move(transfer.body);
+    // Redirects are followed here, one request at a time, so that each request has its
+    // target written out; the time-outs count for all of them together.
+    const Clock::time_point deadline = Clock::now() + limits.total_timeout;
+    url = split_url(text);
+    for (int redirects = 0; redirects <= kMaxRedirects; ++redirects) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!url || left.count() <= 0 || !aim(h, url.get()))
+            return transfer.take_body();
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::min(limits.connect_timeout, left).count()));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        transfer.start_request();
+        // The outcome is not examined: a break-off, a limit or an error status all leave
+        // the bytes that arrived, and a failure before the first byte leaves none.
+        curl_easy_perform(h);
+        if (!transfer.redirect())
+            return transfer.take_body();
+        const std::optional<Text> next = redirect_url(url.get(), *transfer.redirect());
+        if (!next)
+            return {};
+        url = split_url(*next);
+    }
+    return {};  // a redirect loop
 }
 
 }  // namespace zerlith

@@ -10,12 +10,9 @@ ByteSet fetch_page(const Text& url) {
 }
 
 ByteSet fetch_page(const Text& url, const FetchLimits& limits) {
-    if (url.empty())
+    if (url.empty() || !fits_a_request_line(without_fragment(url)))
         return {};
-    const std::optional<Text> wire_url = request_url_for(url);
-    if (!wire_url)
-        return {};
-    return http_get(*wire_url, limits);
+    return http_get(url, limits);
 }
 
 }  // namespace zerlith

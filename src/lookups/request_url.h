@@ -1,16 +1,23 @@
 #pragma once
-// What of a URL can go into a request line at all.
+// What of a URL goes into a request line, and in what form.
 
-#include <optional>
+#include <string_view>
 
 #include "lookups/text.h"
 
 namespace zerlith {
 
-// The URL as it goes on the wire, or nothing when it cannot be sent as one well-formed
-// request line: a CR, LF, tab, zero or any other control byte anywhere in it (a domain
-// list with LF line ends brings such bytes). A blank becomes %20, the only form a request
-// line can carry it in; every other byte, GBK bytes included, goes as it is.
-std::optional<Text> request_url_for(const Text& url);
+// The part of a URL that a request is made of: everything before its first "#".
+std::string_view without_fragment(std::string_view url);
+
+// Whether the bytes can go on one well-formed request line: no CR, LF, tab, zero or any
+// other control byte (a domain list with LF line ends brings such bytes). A blank can, as
+// with_blanks_encoded writes it.
+bool fits_a_request_line(std::string_view bytes);
+
+// The bytes as they go on the wire: a blank as %20, the only form a request line can carry
+// it in, and every other byte as it is, GBK bytes included. The blank is the one mend of the
+// URL a lookup builds: the Windows client sent it raw, which splits the request line.
+Text with_blanks_encoded(std::string_view bytes);
 
 }  // namespace zerlith

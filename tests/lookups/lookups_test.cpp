@@ -156,6 +156,26 @@ TEST_F(NineLookups, DomainGoesIntoTheUrlUnchangedUpToANumberSign) {
     EXPECT_EQ(requests[1].target, "http://rank.aizhan.com/baidu/%20\xb0\xd9\xb6\xc8.com/");
 }
 
+TEST_F(NineLookups, DomainWithLineBreaksAfterANumberSignIsAskedForUpToIt) {
+    // One line of a domain list with LF line ends holds the next domains after an LF.
+    LoopbackHttpServer services(exact_routes({}));
+    testing::use_http_proxy(services.base_url());
+    PR("abcd.com#x\nefgh.com");
+    const auto requests = services.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "http://pr.links.cn/tool/pr/index.php?website=abcd.com");
+}
+
+TEST_F(NineLookups, PageWhoseContentLengthIsNoPositiveNumberIsReadWhole) {
+    for (const std::string& value : {"-1"s, "0"s, "none"s}) {
+        LoopbackHttpServer services(
+            testing::always_answer("HTTP/1.0 200 OK\r\nContent-Length: " + value + "\r\n\r\n" +
+                                   gbk_page("<img src=\"../img/pr/4\r\n\">")));
+        testing::use_http_proxy(services.base_url());
+        EXPECT_EQ(PR("a.com"), gbk(" PR：4\r\n")) << "Content-Length: " << value;
+    }
+}
+
 TEST_F(NineLookups, ConcurrentRunsEachGetTheirOwnLines) {
     std::map<std::string, std::string> pages;
     const std::vector<std::string> domains = {"one.com", "two.net", "three.org", "four.cn"};

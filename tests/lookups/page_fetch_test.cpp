@@ -69,6 +69,35 @@ TEST_F(PageFetch, BodyComesBackWhateverTheResponseShape) {
     }
 }
 
+// A Content-Length that is no positive number announces nothing: the body is read until
+// the server ends it, as when there is none.
+TEST_F(PageFetch, ContentLengthThatIsNoPositiveNumberLosesNothing) {
+    const std::string body = "<img src=\"../img/pr/4\r\n\">";
+    for (const std::string& value :
+         {"-1"s, "0"s, "-0"s, "abc"s, ""s, "12x"s, "1 2"s, "99999999999999999999999"s}) {
+        LoopbackHttpServer server(
+            always_answer("HTTP/1.0 200 OK\r\nContent-Length: " + value + "\r\n\r\n" + body));
+        EXPECT_EQ(fetch_page(server.base_url() + "/"), body) << "Content-Length: " << value;
+    }
+}
+
+TEST_F(PageFetch, PositiveContentLengthEndsTheBody) {
+    LoopbackHttpServer server([](const ReceivedRequest&, Connection& c) {
+        c.send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello and more");
+        c.hold(60s);
+    });
+    EXPECT_EQ(fetch_page(server.base_url() + "/"), "hello");
+}
+
+// A server that answers with the body alone and closes, as HTTP/0.9 servers do.
+TEST_F(PageFetch, ReplyWithoutStatusLineIsTheBody) {
+    for (const std::string& body :
+         {"../img/pr/4\r\n"s, "<html>\xb0\xd9\xb6\xc8</html>"s, "\x8f\x01\x02"s, "HTML"s}) {
+        LoopbackHttpServer server(always_answer(body));
+        EXPECT_EQ(fetch_page(server.base_url() + "/"), body);
+    }
+}
+
 TEST_F(PageFetch, FollowsRedirectsAndKeepsCookiesForTheProcess) {
     LoopbackHttpServer server([](const ReceivedRequest& r, Connection& c) {
         if (r.target == "/start") {
@@ -118,6 +147,39 @@ TEST_F(PageFetch, UrlIsSentAsTheClientSplitsIt) {
     }
 }
 
+// The request target carries the URL's bytes as they are, GBK bytes included, whether the
+// request goes to the server itself or to a proxy; only a blank goes as %20.
+TEST_F(PageFetch, RequestLineCarriesTheBytesOfTheUrlOnEveryPath) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"GBK bytes in the path", "/baidu/\xd6\xd0\xce\xc4.com/", "/baidu/\xd6\xd0\xce\xc4.com/"},
+        {"GBK bytes in the query", "/baidu?word=\xd6\xd0\xce\xc4.com",
+         "/baidu?word=\xd6\xd0\xce\xc4.com"},
+        {"blank in the path", "/baidu/ a.com/", "/baidu/%20a.com/"},
+        {"percent sequences kept", "/s?wd=domain%3A\xb0\xd9", "/s?wd=domain%3A\xb0\xd9"},
+        {"everything from # dropped", "/baidu/\xb0\xd9#\xb6\xc8", "/baidu/\xb0\xd9"},
+    };
+    for (const Case& c : cases) {
+        testing::clear_proxy_environment();
+        LoopbackHttpServer server(always_answer(http_response(200, "direct")));
+        EXPECT_EQ(fetch_page(server.base_url() + c.path), "direct") << c.what;
+        ASSERT_EQ(server.requests().size(), 1u) << c.what;
+        EXPECT_EQ(server.requests()[0].request_line, "GET " + c.target + " HTTP/1.0") << c.what;
+
+        LoopbackHttpServer proxy(always_answer(http_response(200, "proxied")));
+        testing::use_http_proxy(proxy.base_url());
+        EXPECT_EQ(fetch_page("http://rank.aizhan.com" + c.path), "proxied") << c.what;
+        ASSERT_EQ(proxy.requests().size(), 1u) << c.what;
+        EXPECT_EQ(proxy.requests()[0].request_line,
+                  "GET http://rank.aizhan.com" + c.target + " HTTP/1.0")
+            << c.what;
+    }
+}
+
 TEST_F(PageFetch, UrlThatCannotBeOneRequestLineSendsNothing) {
     LoopbackHttpServer server(always_answer(http_response(200, "must not be fetched")));
     for (const std::string& bad :
@@ -125,6 +187,17 @@ TEST_F(PageFetch, UrlThatCannotBeOneRequestLineSendsNothing) {
         EXPECT_EQ(fetch_page(server.base_url() + bad), "");
     }
     EXPECT_EQ(server.connection_count(), 0u);
+}
+
+// Everything from the first "#" never goes on the wire, so what follows it cannot refuse
+// the URL: a domain list with LF line ends makes such URLs.
+TEST_F(PageFetch, ControlBytesAfterANumberSignAreDroppedWithIt) {
+    for (const std::string& tail : {"#x\nefgh.com"s, "#\r\n"s, "#\t"s, "#a\0b"s, "#\x7f"s}) {
+        LoopbackHttpServer server(always_answer(http_response(200, "fetched")));
+        EXPECT_EQ(fetch_page(server.base_url() + "/pr?website=abcd.com" + tail), "fetched");
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].target, "/pr?website=abcd.com");
+    }
 }
 
 TEST_F(PageFetch, UrlsThatCannotBeSplitGiveTheEmptyPage) {
@@ -156,6 +229,9 @@ TEST_F(PageFetch, SplitLimitsOfHostUserPasswordAndPath) {
         {"http://h.tst/" + std::string(2048, 'a'), false},
         {"http://h.tst/" + std::string(1999, 'a') + "?" + std::string(48, 'q'), false},
         {"http://h.tst/" + std::string(1999, 'a') + "#" + std::string(48, 'f'), false},
+        // A blank counts as the one byte it is in the URL, though it goes as %20.
+        {"http://h.tst/" + std::string(2046, 'a') + " ", true},
+        {"http://h.tst/" + std::string(2047, 'a') + " ", false},
     };
     for (const Case& c : cases) {
         const std::size_t before = proxy.requests().size();
@@ -173,6 +249,17 @@ TEST_F(PageFetch, UsesTheProxyOfTheEnvironment) {
     EXPECT_EQ(requests[0].request_line, "GET http://www.baidu.com/baidu?word=a.com HTTP/1.0");
     EXPECT_EQ(requests[0].header("User-Agent"),
               "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+}
+
+TEST_F(PageFetch, HostsTheEnvironmentExemptsAreAskedDirectly) {
+    LoopbackHttpServer proxy(always_answer(http_response(200, "via proxy")));
+    LoopbackHttpServer server(always_answer(http_response(200, "direct")));
+    testing::use_http_proxy(proxy.base_url());
+    setenv("no_proxy", "localhost, 127.0.0.1", 1);
+    EXPECT_EQ(fetch_page(server.base_url() + "/baidu/\xb0\xd9.com/"), "direct");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].request_line, "GET /baidu/\xb0\xd9.com/ HTTP/1.0");
+    EXPECT_EQ(proxy.connection_count(), 0u);
 }
 
 TEST_F(PageFetch, UnreachableServerGivesTheEmptyPage) {

@@ -205,10 +205,12 @@ const HostileCase kHostileCases[] = {
     {"a chunk longer than its size", k雅虎外链, chunk_longer_than_said, Line::FromThePartialPage},
     {"no last chunk, then the close", k百度外链, no_last_chunk_then_close,
      Line::FromThePartialPage},
-    {"random bytes instead of HTTP", k百度权重, random_bytes, Line::Fallback},
-    {"a binary blob instead of HTTP", k谷歌外链, binary_blob, Line::Fallback},
+    // A reply without a status line is a body, read until the server ends it or goes idle;
+    // these two are no UTF-8 page.
+    {"random bytes instead of HTTP", k百度权重, random_bytes, Line::Fallback, limits_with(1s, 60s)},
+    {"a binary blob instead of HTTP", k谷歌外链, binary_blob, Line::Fallback, limits_with(1s, 60s)},
     {"a body without status line, as HTTP/0.9", k百度收录, body_without_status_line,
-     Line::Fallback},
+     Line::FromThePartialPage},
     {"a reset mid-body", k百度权重, reset_mid_body, Line::FromThePartialPage},
     {"a reset after the head", k谷歌外链, reset_after_the_head, Line::Fallback},
     {"no answer, left at the idle limit", kPR, never_answer, Line::Fallback, limits_with(1s, 60s)},
