@@ -35,6 +35,8 @@ extern char** environ;
 namespace zerlith {
 namespace {
 
+using testing::append_text;
+using testing::kAppendPieceBytes;
 using testing::names_in;
 using testing::read_file;
 using testing::stream_index_named_by;
@@ -340,6 +342,62 @@ TEST(DataFileCrashSafety, SaveKilledAtRandomPointsLeavesOneWholeTextOfTheStream)
     std::printf("%d rounds: %d killed inside a save, %d before the first save ended\n", kRounds,
                 inside_a_save, absent);
     EXPECT_GE(inside_a_save, kRounds / 2);
+}
+
+// A file with a second name is saved in place, which a kill can cut short. Saved as a
+// history grows, by appends, it holds the last text saved, or that text followed by part of
+// the piece being appended: never less, never anything else.
+void run_append_round(std::uint64_t seed, std::mt19937_64& random, bool& cut_short) {
+    TempFolder folder;
+    const std::string data = folder / "data";
+    const std::string target = data + "/pr.txt";
+    const std::string other_name = folder / "pr-link.txt";
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+    write_file(target, "");
+    std::filesystem::create_hard_link(target, other_name);
+
+    Child child = spawn_child({"appends", folder.path().string(), std::to_string(seed)});
+    ASSERT_GT(child.pid, 0);
+    std::uniform_int_distribution<int> run_microseconds(0, 300'000);
+    std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
+    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child ended by itself, status " << status;
+    const Reports reports = parse_reports(read_to_end(child.output));
+    ASSERT_FALSE(reports.failed) << "a save of the stream failed";
+
+    const std::uint64_t saved = reports.saved.value_or(0);
+    const std::optional<std::string> content = read_file(target);
+    ASSERT_TRUE(content);
+    const std::string next = append_text(seed, saved + 1);
+    const std::size_t least = saved * kAppendPieceBytes;
+    const std::size_t most = save_in_progress(reports) ? next.size() : least;
+    EXPECT_TRUE(content->size() >= least && content->size() <= most &&
+                next.compare(0, content->size(), *content) == 0)
+        << "the file holds " << content->size() << " bytes; " << saved << " pieces were saved ("
+        << least << " bytes), " << most << " bytes at most";
+    cut_short = content->size() != least && content->size() != next.size();
+    EXPECT_TRUE(read_file(other_name) == content) << "the other name shows another file";
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+}
+
+TEST(DataFileCrashSafety, AnAppendSavedInPlaceAndKilledLeavesTheOldTextAndPartOfThePiece) {
+    constexpr int kAppendRounds = 20;
+    const std::uint64_t base_seed = std::random_device{}();
+    SCOPED_TRACE("base seed " + std::to_string(base_seed));
+    std::mt19937_64 random(base_seed);
+    int cut_short = 0;
+    for (int round = 0; round < kAppendRounds; ++round) {
+        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("round " + std::to_string(round) + ", stream seed " + std::to_string(seed));
+        bool this_cut_short = false;
+        run_append_round(seed, random, this_cut_short);
+        if (HasFatalFailure())
+            return;
+        cut_short += this_cut_short ? 1 : 0;
+    }
+    std::printf("%d rounds: %d killed while a piece was half written\n", kAppendRounds, cut_short);
 }
 
 // A save that fails leaves the file and the folder exactly as they were.

@@ -30,17 +30,18 @@ inline std::size_t stream_text_length(std::uint64_t seed, std::uint64_t index) {
     return kStreamTextMinBytes + spread(spread(seed) ^ index) % kSpan;
 }
 
-inline std::string stream_text_header(std::uint64_t seed, std::uint64_t index) {
+inline std::string stream_text_header(std::uint64_t seed, std::uint64_t index, std::size_t length) {
     char header[128];
     std::snprintf(header, sizeof header, "save stream %llu text %llu of %zu bytes\r\n",
                   static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index),
-                  stream_text_length(seed, index));
+                  length);
     return header;
 }
 
-inline std::string stream_text(std::uint64_t seed, std::uint64_t index) {
-    const std::size_t length = stream_text_length(seed, index);
-    std::string text = stream_text_header(seed, index);
+// Text `index` of the stream of `seed`, made `length` bytes long.
+inline std::string stream_text_of_length(std::uint64_t seed, std::uint64_t index,
+                                         std::size_t length) {
+    std::string text = stream_text_header(seed, index, length);
     // A block whose length is prime, so that its repetitions never line up with pages.
     constexpr std::size_t kBlockBytes = 4093;
     std::string block(kBlockBytes, '\0');
@@ -55,6 +56,27 @@ inline std::string stream_text(std::uint64_t seed, std::uint64_t index) {
     while (text.size() + kBlockBytes <= length)
         text += block;
     text.append(block, 0, length - text.size());
+    return text;
+}
+
+inline std::string stream_text(std::uint64_t seed, std::uint64_t index) {
+    return stream_text_of_length(seed, index, stream_text_length(seed, index));
+}
+
+// The append stream grows a history as runs do: its text `count` is pieces 0 to count - 1
+// one after the other (text 0 is empty), piece `index` being text `index` of the save stream
+// of `seed` cut to kAppendPieceBytes.
+constexpr std::size_t kAppendPieceBytes = std::size_t{256} << 10;
+
+inline std::string append_piece(std::uint64_t seed, std::uint64_t index) {
+    return stream_text_of_length(seed, index, kAppendPieceBytes);
+}
+
+inline std::string append_text(std::uint64_t seed, std::uint64_t count) {
+    std::string text;
+    text.reserve(count * kAppendPieceBytes);
+    for (std::uint64_t index = 0; index < count; ++index)
+        text += append_piece(seed, index);
     return text;
 }
 

@@ -7,6 +7,10 @@
 //       "b <index>\n" to its standard output and after the save "s <index>\n"; a save that
 //       fails writes "f <index>\n" and ends the process with status 2.
 //
+//   save_stream_child appends <folder> <seed>
+//       Saves texts 1, 2, ... of the append stream of <seed> (save_stream.h) over
+//       <folder>/data/pr.txt, reporting as the stream mode does, until killed.
+//
 //   save_stream_child limited <folder> <limit> <seed>
 //       Limits the size of any file the process writes to <limit> bytes, then saves text 0
 //       of the stream of <seed> (longer than the limit) over <folder>/data/pr.txt. Ends with
@@ -55,6 +59,20 @@ std::uint64_t number(const char* text) {
     }
 }
 
+[[noreturn]] void save_appends(const std::string& target, std::uint64_t seed) {
+    zerlith::DataFiles files;
+    std::string text;
+    for (std::uint64_t count = 1;; ++count) {
+        text += zerlith::testing::append_piece(seed, count - 1);
+        report('b', count);
+        if (!files.save_text(target, text)) {
+            report('f', count);
+            std::_Exit(2);
+        }
+        report('s', count);
+    }
+}
+
 int save_beyond_limit(const std::string& target, std::uint64_t limit, std::uint64_t seed) {
     // Beyond the limit a write fails with EFBIG instead of raising SIGXFSZ.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -73,6 +91,8 @@ int main(int argc, char** argv) {
         return 1;
     if (argc == 4 && std::string(argv[1]) == "stream")
         save_stream(std::string(argv[2]) + "/data/pr.txt", number(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "appends")
+        save_appends(std::string(argv[2]) + "/data/pr.txt", number(argv[3]));
     if (argc == 5 && std::string(argv[1]) == "limited")
         return save_beyond_limit(std::string(argv[2]) + "/data/pr.txt", number(argv[3]),
                                  number(argv[4]));
