@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev libfontconfig-dev libx11-dev libxcb1-dev
   fontconfig fonts-arphic-uming
   xvfb openbox xdotool x11-apps x11-utils imagemagick
+  # The icon files (Qt SVG); the install's tests: the desktop's validators, and xdg-utils,
+  # the one package the program runs with that no other here brings
+  qt6-svg-dev desktop-file-utils appstream xdg-utils
   # scripts/fuzz.sh: clang with libFuzzer, and llvm-symbolizer for the sanitizers' reports
   clang libclang-rt-14-dev llvm
 )

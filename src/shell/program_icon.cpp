@@ -1,16 +1,11 @@
 #include "shell/program_icon.h"
 
-#include <QPainter>
 #include <QPixmap>
 
 namespace zerlith {
 
-namespace {
-
-QPixmap drawn_at(int side) {
-    QPixmap image(side, side);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+void paint_program_icon(QPainter& painter, qreal side) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(30, 90, 180));
@@ -21,15 +16,21 @@ QPixmap drawn_at(int side) {
         const qreal height = unit * (1.5 + 1.25 * bar);
         painter.drawRect(QRectF(unit * (2 + 1.5 * bar), unit * 6 - height, unit, height));
     }
+    painter.restore();
+}
+
+QImage program_icon_image(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint_program_icon(painter, side);
     return image;
 }
 
-}  // namespace
-
 QIcon program_icon() {
     QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(drawn_at(side));
+    for (const int side : kProgramIconSides)
+        icon.addPixmap(QPixmap::fromImage(program_icon_image(side)));
     return icon;
 }
 
