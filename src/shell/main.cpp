@@ -2,6 +2,6 @@
 
 #include "shell/program.h"
 
-int main(int argc, char** argv) {
-    zerlith::run_program(argc, argv);
+int main() {
+    zerlith::run_program();
 }

@@ -25,6 +25,13 @@ namespace {
 
 bool application_started = false;
 
+// Qt takes options of its own from the command line it is given (-style, -qwindowtitle,
+// -platform...), and the program reads no command line: Qt gets the program's name alone.
+// Qt keeps referring to these for as long as the application lives.
+int toolkit_argument_count = 1;
+char toolkit_program_name[] = "zerlith";
+char* toolkit_arguments[] = {toolkit_program_name, nullptr};
+
 // Qt ends the process with a fatal message when it finds no display, after warnings about
 // each platform it tried; one line on stderr and a failure exit code are all the user needs
 // to see then. Nothing has been read or written at that point.
@@ -47,12 +54,12 @@ QPoint centred(const QScreen& screen) {
 
 }  // namespace
 
-void run_program(int argc, char** argv, const std::function<void(MainWindow&)>& shown) {
+void run_program(const std::function<void(MainWindow&)>& shown) {
     // Whatever folder the program was started from, its data lies beside the program file.
     make_program_folder_current();
 
     qInstallMessageHandler(report_start_failure);
-    QApplication application(argc, argv);
+    QApplication application(toolkit_argument_count, toolkit_arguments);
     application_started = true;
     qInstallMessageHandler(nullptr);
     // The message boxes of runs are windows of their own; only the main window keeps the

@@ -8,9 +8,9 @@ namespace zerlith {
 
 class MainWindow;
 
-// Runs the program and ends the process with the loop's status; never returns. `shown`, if
-// given, is called once the window is shown (the shutdown tests drive the window from it).
-[[noreturn]] void run_program(int argc, char** argv,
-                              const std::function<void(MainWindow&)>& shown = {});
+// Runs the program and ends the process with the loop's status; never returns. The program
+// reads no command line, so it takes none. `shown`, if given, is called once the window is
+// shown (the shutdown tests drive the window from it).
+[[noreturn]] void run_program(const std::function<void(MainWindow&)>& shown = {});
 
 }  // namespace zerlith

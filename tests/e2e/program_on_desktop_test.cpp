@@ -34,6 +34,9 @@ using testing::write_file;
 
 constexpr auto kExitDeadline = seconds(10);
 constexpr const char* kExitPage = "http://www.zerlith-links.org/";
+// The desktop's screen (see desktop_session.cpp).
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 
 std::string joined(const std::vector<std::string>& pieces) {
     std::string all;
@@ -90,10 +93,11 @@ struct ProgramOnDesktop : ::testing::Test {
     }
 
     // Starts the program from the folder, answered by `handler`, and waits for its window.
-    void start_answered_by(const std::string& folder, testing::Handler handler) {
+    void start_answered_by(const std::string& folder, testing::Handler handler,
+                           const std::vector<std::string>& arguments = {}) {
         services = std::make_unique<testing::LoopbackHttpServer>(std::move(handler));
-        program =
-            std::make_unique<RunningProgram>(desktop, installed, services->base_url(), folder);
+        program = std::make_unique<RunningProgram>(desktop, installed, services->base_url(), folder,
+                                                   arguments);
         ASSERT_TRUE(program->wait_for_window());
     }
     void start_from(const std::string& folder, const std::vector<std::string>& domains) {
@@ -232,6 +236,24 @@ TEST_F(ProgramOnDesktop, TheFramedWindowIsTheProgramsOuterSize) {
                                          << place->frame_left << " + " << place->frame_right;
     EXPECT_EQ(place->outer_height(), 450) << "client " << place->height << " + frame "
                                           << place->frame_top << " + " << place->frame_bottom;
+}
+
+TEST_F(ProgramOnDesktop, StartedWithQtsOwnOptionsItKeepsItsTitlePlaceAndClass) {
+    // The options of every Qt program, and those that Qt takes from X11 programs of old.
+    ASSERT_NO_FATAL_FAILURE(
+        start_answered_by(installed.app_folder(), testing::exact_routes({}),
+                          {"-qwindowtitle", "Hijacked", "-qwindowgeometry", "300x200+7+9", "-title",
+                           "Hijacked", "-geometry", "300x200+7+9", "-name", "hijacked"}));
+    // It was found by its own title, so it kept it.
+    const std::optional<WindowPlace> place = program->place();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->outer_width(), 555);
+    EXPECT_EQ(place->outer_height(), 450);
+    EXPECT_EQ(place->x - place->frame_left, (kScreenWidth - place->outer_width()) / 2);
+    EXPECT_EQ(place->y - place->frame_top, (kScreenHeight - place->outer_height()) / 2);
+    const ToolResult window_class = desktop.x_tool({"xprop", "-id", program->window(), "WM_CLASS"});
+    EXPECT_NE(window_class.output.find("= \"zerlith\", \"zerlith\""), std::string::npos)
+        << window_class.output;
 }
 
 }  // namespace

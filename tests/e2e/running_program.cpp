@@ -50,13 +50,21 @@ std::optional<int> number_after(const std::string& text, const std::string& labe
     return value;
 }
 
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const DesktopSession& desktop, const InstalledProgram& installed,
-                               const std::string& proxy_url, const std::string& working_folder)
+                               const std::string& proxy_url, const std::string& working_folder,
+                               const std::vector<std::string>& arguments)
     : desktop_(desktop),
       process_(StartOptions{
-          .argv = {installed.program_file()},
+          .argv = command_line(installed.program_file(), arguments),
           .environment = program_environment(desktop, installed, proxy_url),
           .folder = working_folder,
           .output_file = installed.log_file(),
@@ -75,16 +83,8 @@ RunningProgram::RunningProgram(const DesktopSession& desktop, const InstalledPro
                    << process_.wait_for_exit(milliseconds(0))->describe() << "\n"
                    << output();
         }
-        if (window_.empty()) {
-            const ToolResult found =
-                desktop_.x_tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                 std::to_string(process_.pid()), "--name", "ZerlithV3\\.1"},
-                                kToolDeadline);
-            std::istringstream ids(found.output);
-            std::string id;
-            if (found.succeeded() && (ids >> id))
-                window_ = id;
-        }
+        if (window_.empty())
+            window_ = find_window_titled("ZerlithV3\\.1");
         if (!window_.empty()) {
             // Framed and at rest: the same place twice in a row, frame extents known.
             const std::optional<WindowPlace> now = place();
@@ -158,6 +158,32 @@ std::optional<WindowPlace> RunningProgram::place() const {
 ::testing::AssertionResult RunningProgram::click(ClientPoint point) {
     return xdotool({"mousemove", "--window", window_, std::to_string(point.x),
                     std::to_string(point.y), "click", "1", "mousemove", "0", "0"});
+}
+
+::testing::AssertionResult RunningProgram::double_click(ClientPoint point) {
+    return xdotool({"mousemove", "--window", window_, std::to_string(point.x),
+                    std::to_string(point.y), "click", "--repeat", "2", "--delay", "80", "1",
+                    "mousemove", "0", "0"});
+}
+
+std::string RunningProgram::find_window_titled(const std::string& title_pattern) const {
+    const ToolResult found =
+        desktop_.x_tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                         std::to_string(process_.pid()), "--name", title_pattern},
+                        kToolDeadline);
+    std::istringstream ids(found.output);
+    std::string id;
+    if (found.succeeded() && (ids >> id))
+        return id;
+    return {};
+}
+
+::testing::AssertionResult RunningProgram::press_keys_in(const std::string& window,
+                                                         const std::string& keys) {
+    const auto activated = xdotool({"windowactivate", "--sync", window});
+    if (!activated)
+        return activated;
+    return xdotool({"key", "--delay", kTypingDelayMs, keys});
 }
 
 ::testing::AssertionResult RunningProgram::press_keys(const std::string& keys) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/child_process.h"
 #include "e2e/desktop_session.h"
@@ -40,9 +41,10 @@ class RunningProgram {
   public:
     // Starts the program with the desktop's display, the xcb platform, the proxy of the
     // environment set to `proxy_url` and no other proxy, and the stand-in opener first on
-    // its PATH, from `working_folder`.
+    // its PATH, from `working_folder`, with `arguments` on its command line.
     RunningProgram(const DesktopSession& desktop, const InstalledProgram& installed,
-                   const std::string& proxy_url, const std::string& working_folder);
+                   const std::string& proxy_url, const std::string& working_folder,
+                   const std::vector<std::string>& arguments = {});
 
     // Waits until the main window is shown, framed and no longer moving.
     ::testing::AssertionResult wait_for_window(
@@ -54,11 +56,18 @@ class RunningProgram {
     // A left click at a point of the client area; the pointer leaves the window afterwards,
     // so no balloon tip lies over the next control clicked.
     ::testing::AssertionResult click(ClientPoint point);
+    // Two left clicks in quick succession, the same way.
+    ::testing::AssertionResult double_click(ClientPoint point);
     // Keys as xdotool names them ("ctrl+a", "Return"), to the window with the focus.
     ::testing::AssertionResult press_keys(const std::string& keys);
     // ASCII only: for a character outside the keyboard map xdotool remaps a key, and the
     // window manager then drops and grabs its keys anew (see desktop_session.cpp).
     ::testing::AssertionResult type(const std::string& text);
+    // The X id of a shown window of the program whose title matches `title_pattern` (a
+    // regular expression, as xdotool takes it), or "" when there is none.
+    std::string find_window_titled(const std::string& title_pattern) const;
+    // Brings the window to the front and presses the keys there.
+    ::testing::AssertionResult press_keys_in(const std::string& window, const std::string& keys);
     // Alt+F4, which the window manager turns into a close request for the active window.
     ::testing::AssertionResult close_through_window_manager();
 

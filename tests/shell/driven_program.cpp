@@ -5,6 +5,9 @@
 //   batch             presses 多行按钮
 //   message-boxes     answers how many message boxes are up
 //   report-bytes      answers how many bytes 多行编辑框 holds
+//   window            answers what the command line of a Qt program could change: the
+//                     window's title and geometry, the style, the style sheet, the layout
+//                     direction and the platform plugin
 //   close             closes the main window
 // Every command but close is answered with one line.
 
@@ -15,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QStyle>
 
 #include <cstdio>
 #include <string>
@@ -38,6 +42,24 @@ int visible_message_boxes() {
     return count;
 }
 
+std::string window_description(const zerlith::MainWindow& window) {
+    const QRect place = window.geometry();
+    const QString description =
+        QStringLiteral(
+            "title=%1;geometry=%2,%3,%4x%5;style=%6;style-sheet=%7;direction=%8;"
+            "platform=%9")
+            .arg(window.windowTitle())
+            .arg(place.x())
+            .arg(place.y())
+            .arg(place.width())
+            .arg(place.height())
+            .arg(QApplication::style()->name())
+            .arg(qApp->styleSheet())
+            .arg(QGuiApplication::layoutDirection() == Qt::LeftToRight ? "ltr" : "rtl")
+            .arg(QGuiApplication::platformName());
+    return description.toStdString();
+}
+
 void carry_out(zerlith::MainWindow& window, const std::string& command) {
     zerlith::ViewOperations& view = window.view();
     if (command.rfind("single ", 0) == 0) {
@@ -51,6 +73,8 @@ void carry_out(zerlith::MainWindow& window, const std::string& command) {
         answer(std::to_string(visible_message_boxes()));
     } else if (command == "report-bytes") {
         answer(std::to_string(view.read_control_text(zerlith::Control::多行编辑框).size()));
+    } else if (command == "window") {
+        answer(window_description(window));
     } else if (command == "close") {
         window.close();
     } else {
@@ -60,8 +84,8 @@ void carry_out(zerlith::MainWindow& window, const std::string& command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    zerlith::run_program(argc, argv, [](zerlith::MainWindow& window) {
+int main() {
+    zerlith::run_program([](zerlith::MainWindow& window) {
         ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &window);
         auto* pending = new std::string;
