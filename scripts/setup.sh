@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev libfontconfig-dev libx11-dev libxcb1-dev
   fontconfig fonts-arphic-uming
   xvfb openbox xdotool x11-apps x11-utils imagemagick
+  # The clipboard's hand-over at the end, tested: a clipboard manager that keeps only what it
+  # is handed (Cinnamon's csd-clipboard), and xclip to read the clipboard afterwards
+  cinnamon-settings-daemon xclip
   # The icon files (Qt SVG); the install's tests: the desktop's validators, and xdg-utils,
   # the one package the program runs with that no other here brings
   qt6-svg-dev desktop-file-utils appstream xdg-utils

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/clipboard_hand_over.h"
 #include "shell/data_file_state.h"
 #include "shell/data_files.h"
 #include "shell/fonts.h"
@@ -24,6 +26,9 @@ namespace zerlith {
 namespace {
 
 bool application_started = false;
+
+// As long as Qt's own hand-over at its teardown waits for the clipboard manager.
+constexpr std::chrono::milliseconds kClipboardHandOverLimit{5000};
 
 // Qt takes options of its own from the command line it is given (-style, -qwindowtitle,
 // -platform...), and the program reads no command line: Qt gets the program's name alone.
@@ -92,6 +97,10 @@ void run_program(const std::function<void(MainWindow&)>& shown) {
     const int status = QApplication::exec();
     ui->close();
     delete window;
+    run_release_step();
+    // The toolkit is never torn down (see program_end.h); what the user copied is handed to
+    // the desktop's clipboard manager, if one runs, before the process goes.
+    hand_clipboard_to_manager(kClipboardHandOverLimit);
     end_program(status);
 }
 

@@ -1,6 +1,6 @@
 // The installed zerlith program on a desktop of its own (Xvfb with openbox), driven through
 // its window as a user would; a loopback server stands in for every service as the proxy of
-// the program's environment.
+// the program's environment, and a clipboard manager runs where a test needs one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/clipboard_managers.h"
 #include "e2e/desktop_session.h"
 #include "e2e/file_conditions.h"
 #include "e2e/installed_program.h"
@@ -37,6 +38,8 @@ constexpr const char* kExitPage = "http://www.zerlith-links.org/";
 // The desktop's screen (see desktop_session.cpp).
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+// The title of the copy's message box, "复制成功提示 ", as xdotool matches it.
+constexpr const char* kCopyMessageTitle = "^复制成功提示 $";
 
 std::string joined(const std::vector<std::string>& pieces) {
     std::string all;
@@ -104,11 +107,25 @@ struct ProgramOnDesktop : ::testing::Test {
         start_answered_by(folder, testing::exact_routes(pages_for(domains)));
     }
 
+    // Double-clicks 多行域名编辑框, which copies its text, and dismisses the message box that
+    // says so.
+    void copy_the_domain_list() {
+        ASSERT_TRUE(program->double_click(kDomainListBox));
+        std::string message_box;
+        ASSERT_TRUE(eventually(
+            [&] { return !(message_box = program->find_window_titled(kCopyMessageTitle)).empty(); },
+            seconds(60)))
+            << "no message box after the double-click";
+        ASSERT_TRUE(program->press_keys_in(message_box, "Return"));
+        ASSERT_TRUE(eventually(
+            [&] { return program->find_window_titled(kCopyMessageTitle).empty(); }, seconds(60)));
+    }
+
     // Closes through the window manager and waits for the end of the process.
-    void close_and_expect_clean_exit() {
+    void close_and_expect_clean_exit(std::chrono::milliseconds at_most = kExitDeadline) {
         const auto closing_at = std::chrono::steady_clock::now();
         ASSERT_TRUE(program->close_through_window_manager());
-        const std::optional<ExitStatus> status = program->wait_for_exit(kExitDeadline);
+        const std::optional<ExitStatus> status = program->wait_for_exit(at_most);
         const auto took =
             std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - closing_at);
         RecordProperty("exit_ms", std::to_string(took.count()));
@@ -254,6 +271,40 @@ TEST_F(ProgramOnDesktop, StartedWithQtsOwnOptionsItKeepsItsTitlePlaceAndClass) {
     const ToolResult window_class = desktop.x_tool({"xprop", "-id", program->window(), "WM_CLASS"});
     EXPECT_NE(window_class.output.find("= \"zerlith\", \"zerlith\""), std::string::npos)
         << window_class.output;
+}
+
+TEST_F(ProgramOnDesktop, TheCopiedTextOutlivesTheProgramWithAClipboardManager) {
+    ClipboardManager manager(desktop);
+    ASSERT_TRUE(manager.ready()) << manager.failure();
+    write_file(installed.data_file("url.txt"), gbk("甲.com\r\n乙.cn\r\nc.org"));
+    const std::string copied = "甲.com\r\n乙.cn\r\nc.org";
+    // Every lookup waits for as long as the program lives, so a run is still going at the
+    // close and is not waited for.
+    auto fetches = std::make_shared<std::atomic<int>>(0);
+    ASSERT_NO_FATAL_FAILURE(start_answered_by(
+        installed.app_folder(), [fetches](const testing::ReceivedRequest&, testing::Connection& c) {
+            ++*fetches;
+            c.hold(std::chrono::minutes(5));
+        }));
+    ASSERT_TRUE(program->click(kPrButton));
+    ASSERT_TRUE(eventually([&] { return fetches->load() > 0; }, seconds(60)));
+
+    ASSERT_NO_FATAL_FAILURE(copy_the_domain_list());
+    EXPECT_EQ(clipboard_text(desktop), copied) << "the copy itself did not take place";
+
+    ASSERT_NO_FATAL_FAILURE(close_and_expect_clean_exit());
+    EXPECT_EQ(clipboard_text(desktop), copied);
+}
+
+TEST_F(ProgramOnDesktop, AClipboardManagerThatNeverAnswersDelaysTheEndOnlyForAWhile) {
+    SilentClipboardManager manager(desktop);
+    ASSERT_TRUE(manager.ready());
+    write_file(installed.data_file("url.txt"), "a.com");
+    ASSERT_NO_FATAL_FAILURE(start_from(installed.app_folder(), {}));
+    ASSERT_NO_FATAL_FAILURE(copy_the_domain_list());
+
+    // A hang shows as a failure here; how long the end took is recorded, never judged.
+    ASSERT_NO_FATAL_FAILURE(close_and_expect_clean_exit(seconds(60)));
 }
 
 }  // namespace
