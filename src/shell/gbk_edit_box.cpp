@@ -6,27 +6,11 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <utility>
+#include <optional>
 
 #include "shell/screen_text.h"
 
 namespace zerlith {
-
-namespace {
-
-// Text from other programs ends its lines with a lone LF; the box's lines end in CR LF.
-Text with_crlf_line_ends(Text text) {
-    Text out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
 
 GbkEditBox::GbkEditBox(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -108,13 +92,13 @@ void GbkEditBox::replace_selection(std::string_view inserted, bool typing) {
     user_edit(start, end - start, inserted, typing);
 }
 
-void GbkEditBox::insert_from_screen(const QString& text, bool typing) {
-    std::optional<Text> gbk = screen_to_gbk(text);
+void GbkEditBox::insert_typed(const QString& text) {
+    const std::optional<Text> gbk = screen_to_gbk(text);
     if (!gbk) {
         QApplication::beep();
         return;
     }
-    replace_selection(typing ? *gbk : with_crlf_line_ends(std::move(*gbk)), typing);
+    replace_selection(*gbk, true);
 }
 
 void GbkEditBox::apply_history_edit(std::size_t pos, std::size_t removed,
@@ -166,7 +150,9 @@ void GbkEditBox::paste() {
     const QString pasted = QGuiApplication::clipboard()->text();
     if (pasted.isEmpty())
         return;
-    insert_from_screen(pasted, false);
+    // As a Windows box takes the clipboard in its ANSI code page: a character without a GBK
+    // form becomes '?', and the line ends stay as they came.
+    replace_selection(screen_to_gbk_or_question_marks(pasted), false);
 }
 
 void GbkEditBox::selectAll() {

@@ -2,9 +2,10 @@
 // The multi-line edit box of the window: its content is GBK bytes, kept exactly as given.
 //
 // Nothing is converted but what is on screen (painting decodes the visible lines) and what
-// crosses the clipboard or comes from the keyboard and the input method (encoded to GBK; a
-// character with no GBK form is refused). Lines break at CR LF, lone CR and lone LF, and wrap
-// at the box's width.
+// crosses the clipboard or comes from the keyboard and the input method (encoded to GBK: a
+// typed character with no GBK form is refused, a pasted one becomes '?'; pasted line ends
+// are kept as they come). Lines break at CR LF, lone CR and lone LF, and wrap at the box's
+// width.
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -97,7 +98,7 @@ class GbkEditBox : public QAbstractScrollArea {
     void replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted);
     void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
     void replace_selection(std::string_view inserted, bool typing);
-    void insert_from_screen(const QString& text, bool typing);
+    void insert_typed(const QString& text);
     void apply_history_edit(std::size_t pos, std::size_t removed, std::string_view inserted);
 
     // Lines and layout.

@@ -246,7 +246,7 @@ void GbkEditBox::keyPressEvent(QKeyEvent* event) {
     }
     const Qt::KeyboardModifiers command = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if (!(event->modifiers() & command) && is_typed_text(event->text())) {
-        insert_from_screen(event->text(), true);
+        insert_typed(event->text());
         event->accept();
         return;
     }
@@ -255,7 +255,7 @@ void GbkEditBox::keyPressEvent(QKeyEvent* event) {
 
 void GbkEditBox::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty())
-        insert_from_screen(event->commitString(), true);
+        insert_typed(event->commitString());
     preedit_ = event->preeditString();
     viewport()->update();
     event->accept();

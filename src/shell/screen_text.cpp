@@ -63,6 +63,69 @@ class GbkToUtf8Converter {
     iconv_t cd_;
 };
 
+// The bytes of the UTF-8 sequence that begins with `lead`.
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead < 0xC0)
+        return 1;
+    if (lead < 0xE0)
+        return 2;
+    return lead < 0xF0 ? 3 : 4;
+}
+
+// UTF-8 to GBK, giving '?' for each character without a GBK form. The input is well-formed
+// UTF-8, as QString::toUtf8() makes it from a text without lone surrogates.
+class Utf8ToGbkMarkingConverter {
+  public:
+    Utf8ToGbkMarkingConverter() : cd_(iconv_open("GBK", "UTF-8")) {}
+    ~Utf8ToGbkMarkingConverter() {
+        if (valid())
+            iconv_close(cd_);
+    }
+    Utf8ToGbkMarkingConverter(const Utf8ToGbkMarkingConverter&) = delete;
+    Utf8ToGbkMarkingConverter& operator=(const Utf8ToGbkMarkingConverter&) = delete;
+
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    Text convert(std::string_view utf8) {
+        // A GBK character never takes more bytes than its UTF-8 form, nor does a '?', so one
+        // pass suffices; growing only guards against a converter that thinks otherwise.
+        Text out(utf8.size() + 16, '\0');
+        std::size_t written = 0;
+        char* in_ptr = const_cast<char*>(utf8.data());
+        std::size_t in_left = utf8.size();
+        if (valid())
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (in_left > 0) {
+            char* out_ptr = out.data() + written;
+            std::size_t out_left = out.size() - written;
+            const bool whole = valid() && iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) !=
+                                              static_cast<std::size_t>(-1);
+            written = out.size() - out_left;
+            if (whole)
+                break;
+            if (valid() && errno == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // No GBK form (or no converter at all): one '?' for the whole sequence.
+            if (written == out.size())
+                out.resize(out.size() * 2);
+            out[written++] = '?';
+            const std::size_t skipped =
+                std::min(in_left, utf8_sequence_length(static_cast<unsigned char>(*in_ptr)));
+            in_ptr += skipped;
+            in_left -= skipped;
+            if (valid())
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(written);
+        return out;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
 }  // namespace
 
 QString gbk_to_screen(std::string_view gbk) {
@@ -87,6 +150,25 @@ std::optional<Text> screen_to_gbk(const QString& text) {
     if (gbk.empty())
         return std::nullopt;
     return gbk;
+}
+
+Text screen_to_gbk_or_question_marks(const QString& text) {
+    if (std::optional<Text> whole = screen_to_gbk(text))
+        return *std::move(whole);
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    QString marked = zero < 0 ? text : text.left(zero);
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const bool pair =
+            marked[i].isHighSurrogate() && i + 1 < marked.size() && marked[i + 1].isLowSurrogate();
+        if (pair)
+            ++i;  // a character outside the BMP: the converter marks it
+        else if (marked[i].isSurrogate())
+            marked[i] = QChar::ReplacementCharacter;  // no character: marked as one
+    }
+    const QByteArray utf8 = marked.toUtf8();
+    thread_local Utf8ToGbkMarkingConverter converter;
+    return converter.convert(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 }  // namespace zerlith

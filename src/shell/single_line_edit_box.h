@@ -5,7 +5,11 @@
 
 #include <QLineEdit>
 
+#include <memory>
+
 #include "lookups/text.h"
+
+class QMenu;
 
 namespace zerlith {
 
@@ -13,7 +17,9 @@ class SingleLineEditBox : public QLineEdit {
     Q_OBJECT
 
   public:
-    // Takes only text that has a GBK form from the keyboard and the clipboard.
+    // Takes text of any length. Typed text must have a GBK form; pasted text is taken whole,
+    // each character without one becoming '?', as in a Windows box that reads the clipboard
+    // in its ANSI code page.
     explicit SingleLineEditBox(QWidget* parent = nullptr);
 
     // The text as GBK; a character without a GBK form (only a set of invalid GBK bytes can
@@ -23,13 +29,23 @@ class SingleLineEditBox : public QLineEdit {
     void set_gbk_text(const Text& text);
     // Adds the text at the end with the caret after it; changed() is raised once.
     void append_gbk_text(const Text& text);
+    // Replaces the selection with the clipboard's text as above: one edit, one undo step.
+    void paste_as_gbk();
+
+    // The box's own context menu (undo, redo, cut, copy, paste, delete, select all), whose
+    // paste is paste_as_gbk().
+    std::unique_ptr<QMenu> create_context_menu();
 
   signals:
     // The system's text-changed event.
     void changed();
-};
 
-// The screen text as GBK, each character without a GBK form becoming '?'.
-Text screen_to_gbk_or_question_marks(const QString& text);
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void end_undo_step();
+};
 
 }  // namespace zerlith

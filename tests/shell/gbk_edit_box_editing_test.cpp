@@ -180,13 +180,43 @@ TEST(GbkEditBoxEditingTest, SelectAllCopyAndPasteGoThroughTheUnicodeClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"中\r\nab"_qs);
 
     GbkEditBox other;
-    QGuiApplication::clipboard()->setText(u"文\nx\r\ny"_qs);
     QTest::keyClick(&other, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(other.text(), "\xCE\xC4\r\nx\r\ny");  // a lone LF from outside becomes CR LF
+    EXPECT_EQ(other.text(), "\xD6\xD0\r\nab");
+}
 
-    QGuiApplication::clipboard()->setText(u"\U0001F600"_qs);
-    QTest::keyClick(&other, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(other.text(), "\xCE\xC4\r\nx\r\ny");
+struct PasteCase {
+    const char* name;
+    QString clipboard;
+    Text pasted;
+};
+
+// As in a Windows box that takes the clipboard as ANSI text: a character without a GBK form
+// becomes '?', and line ends stay what they were.
+TEST(GbkEditBoxEditingTest, PasteTakesEveryCharacterAndKeepsTheLineEnds) {
+    const PasteCase cases[] = {
+        {"gbk text", u"中文 ab"_qs, "\xD6\xD0\xCE\xC4 ab"},
+        {"CR LF", u"a\r\nb"_qs, "a\r\nb"},
+        {"lone LF", u"a\nb\n"_qs, "a\nb\n"},
+        {"lone CR", u"a\rb"_qs, "a\rb"},
+        {"mixed line ends", u"\n\r\r\n\n\r"_qs, "\n\r\r\n\n\r"},
+        {"outside the BMP", u"a\U0001F600b"_qs, "a?b"},
+        {"no GBK form in the BMP", u"\u0E01\u4E2D\u20A9"_qs, "?\xD6\xD0?"},
+        {"each character one mark", u"\U0001F600\U0001F601\n\u0E01"_qs, "??\n?"},
+        {"lone surrogate", QString(QChar(0xDC00)) + u"x"_qs, "?x"},
+        {"ends before U+0000", QString::fromUtf16(u"ab\0cd", 5), "ab"},
+    };
+    for (const PasteCase& c : cases) {
+        GbkEditBox box;
+        box.setText("[]");
+        box.setSelection(1, 1);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        QSignalSpy changes(&box, &GbkEditBox::textChanged);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.text(), "[" + c.pasted + "]") << c.name;
+        EXPECT_EQ(changes.count(), 1) << c.name;
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box.text(), "[]") << c.name << ": one undo takes the paste back";
+    }
 }
 
 TEST(GbkEditBoxEditingTest, CutMovesTheSelectionToTheClipboard) {

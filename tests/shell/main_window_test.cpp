@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/balloon_tooltip.h"
@@ -298,6 +299,25 @@ TEST_F(MainWindowTest, EachKeyInTheDomainBoxShowsTheDomainChangedStatus) {
         QTest::keyClick(domain, key);
         // Home moves the caret only: no change, no status.
         EXPECT_EQ(text_of(Control::状态框), key == Qt::Key_Home ? "" : changed) << key;
+    }
+}
+
+TEST_F(MainWindowTest, SingleLineBoxesTakeTextOfAnyLength) {
+    window.show();
+    const Text long_text(100000, 'a');
+    for (const auto& [name, control] :
+         {std::pair{"域名编辑框", Control::域名编辑框}, std::pair{"状态框", Control::状态框}}) {
+        auto* box = find<QLineEdit>(name);
+        window.view().set_control_text(control, long_text);
+        const Text set = text_of(control);
+        EXPECT_EQ(set.size(), long_text.size()) << name;
+        EXPECT_TRUE(set == long_text) << name;
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_B);
+        const Text typed = text_of(control);
+        EXPECT_EQ(typed.size(), long_text.size() + 1) << name;
+        EXPECT_TRUE(typed == long_text + "b") << name;
     }
 }
 

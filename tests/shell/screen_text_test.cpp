@@ -64,6 +64,31 @@ TEST(ScreenTextTest, EncodesToGbkOrRefuses) {
     }
 }
 
+struct ReadCase {
+    const char* name;
+    QString screen;
+    Text gbk;
+};
+
+TEST(ScreenTextTest, EncodesEachCharacterWithoutAGbkFormAsOneQuestionMark) {
+    const ReadCase cases[] = {
+        {"empty", u""_qs, Text{}},
+        {"gbk", u"甲a"_qs,
+         Text("\xBC\xD7"
+              "a")},
+        {"replacement character", u"a\uFFFDb"_qs, Text("a?b")},
+        {"outside the BMP", u"\U0001F600甲"_qs, Text("?\xBC\xD7")},
+        {"two in a row", u"\U0001F600\u0E01"_qs, Text("??")},
+        {"lone high surrogate", QString(QChar(0xD800)) + u"b"_qs, Text("?b")},
+        {"lone low surrogate at the end", u"a"_qs + QString(QChar(0xDC00)), Text("a?")},
+        {"line ends kept", u"\u0E01\r\n\n\r"_qs, Text("?\r\n\n\r")},
+        {"ends before U+0000", QString::fromUtf16(u"\u0E01b\0cd", 5), Text("?b")},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(screen_to_gbk_or_question_marks(c.screen), c.gbk) << c.name;
+    }
+}
+
 // The edit box paints with its own per-character table; it must show every byte pair the
 // way the conversion at the screen boundary does.
 TEST(ScreenTextTest, EditBoxCharactersAgreeWithScreenConversionForEveryBytePair) {

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "lookups/gbk_conversion.h"
 #include "shell/screen_text.h"
@@ -103,26 +109,96 @@ TEST(SingleLineEditBoxTest, TextWithoutAGbkFormIsNotTakenFromTheKeyboard) {
     EXPECT_EQ(changes.count(), 1);
 }
 
-struct ReadCase {
+struct LinePasteCase {
     const char* name;
-    QString shown;
-    Text read;
+    QString clipboard;
+    QString shown_after;  // after "ab" and a typed "c"
 };
 
-class ScreenToGbkOrQuestionMarksTest : public testing::TestWithParam<ReadCase> {};
+const LinePasteCase kLinePasteCases[] = {
+    {"gbk text", QStringLiteral(u"甲乙"), QStringLiteral(u"abc甲乙")},
+    {"outside the BMP", QStringLiteral(u"x\U0001F600y"), QStringLiteral("abcx?y")},
+    {"no GBK form in the BMP", QStringLiteral(u"\u0E01\u4E2D"), QStringLiteral(u"abc?中")},
+    {"lone surrogate", QString(QChar(0xD800)), QStringLiteral("abc?")},
+};
 
-TEST_P(ScreenToGbkOrQuestionMarksTest, Reads) {
-    EXPECT_EQ(screen_to_gbk_or_question_marks(GetParam().shown), GetParam().read);
+using PasteAction = std::function<void(SingleLineEditBox&)>;
+
+void paste_with_keys(SingleLineEditBox& box) {
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ScreenToGbkOrQuestionMarksTest,
-    testing::Values(ReadCase{"Empty", QString(), Text{}},
-                    ReadCase{"Gbk", QStringLiteral(u"甲a"), system_text("甲a")},
-                    ReadCase{"Replacement", QStringLiteral(u"a\uFFFDb"), "a?b"},
-                    ReadCase{"OutsideTheBmp", QStringLiteral(u"\U0001F600甲"),
-                             join({"?", system_text("甲")})}),
-    [](const testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+// The box's own context menu, opened as a right click opens it, and its paste entry chosen.
+void paste_from_context_menu(SingleLineEditBox& box) {
+    QTimer::singleShot(0, [] {
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                action->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&box, &event);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+struct PasteWay {
+    const char* name;
+    PasteAction paste;
+};
+
+class SingleLinePasteTest : public testing::TestWithParam<PasteWay> {};
+
+// As in a Windows box that takes the clipboard as ANSI text: a character without a GBK form
+// becomes '?'; the paste is one change and one undo step of its own.
+TEST_P(SingleLinePasteTest, TakesEveryCharacterAsGbkOrAQuestionMark) {
+    for (const LinePasteCase& c : kLinePasteCases) {
+        SingleLineEditBox box;
+        box.setText(QStringLiteral("ab"));
+        box.show();
+        type_c(box);
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        QSignalSpy changes(&box, &SingleLineEditBox::changed);
+        GetParam().paste(box);
+        EXPECT_EQ(box.text(), c.shown_after) << c.name;
+        EXPECT_EQ(changes.count(), 1) << c.name;
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box.text(), QStringLiteral("abc")) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SingleLinePasteTest,
+                         testing::Values(PasteWay{"Keys", paste_with_keys},
+                                         PasteWay{"ContextMenu", paste_from_context_menu}),
+                         [](const testing::TestParamInfo<PasteWay>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(SingleLineEditBoxTest, ContextMenuOffersTheUsualEntries) {
+    SingleLineEditBox box;
+    box.setText(QStringLiteral("abc"));
+    const auto enabled_entries = [&] {
+        QStringList names;
+        const std::unique_ptr<QMenu> menu = box.create_context_menu();
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                names << action->text();
+        }
+        return names;
+    };
+    EXPECT_EQ(enabled_entries(),
+              (QStringList{QStringLiteral("&Paste"), QStringLiteral("Select &All")}));
+    box.setSelection(0, 2);
+    type_c(box);
+    box.setSelection(0, 1);
+    EXPECT_EQ(enabled_entries(),
+              (QStringList{QStringLiteral("&Undo"), QStringLiteral("Cu&t"), QStringLiteral("&Copy"),
+                           QStringLiteral("&Paste"), QStringLiteral("Delete"),
+                           QStringLiteral("Select &All")}));
+}
 
 }  // namespace
 }  // namespace zerlith
