@@ -1,6 +1,15 @@
 #pragma once
 // 延时组合框: an editable drop-down box whose open list reaches a fixed height below it, so
 // that the closed box and the list are kDelayBoxWithListHeight tall together.
+//
+// Its pick, the system's list-item-selected event, is picked(): raised once for an item
+// chosen in the open list, with the mouse or with the keyboard, and for the item that Up or
+// Down (Page Up, Page Down) on the closed box steps to, as a Windows combo box counts them;
+// always after the pick has taken effect, so that the edit field shows the item. Nothing else
+// is a pick: not typing, Return, Tab or a change of focus (on which QComboBox's activated()
+// also fires when the field holds an item's text). The mouse wheel over the closed box does
+// nothing, so that a wheel turned on the way to another control never changes the delay; the
+// field completes nothing that is typed.
 
 #include <QComboBox>
 
@@ -13,6 +22,18 @@ class DelayComboBox : public QComboBox {
     explicit DelayComboBox(QWidget* parent = nullptr);
 
     void showPopup() override;
+
+  signals:
+    void picked();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    // Picks the item `step` places from the one the field shows, or the first item when the
+    // field shows none; nothing beyond either end of the list.
+    void step_pick(int step);
 };
 
 }  // namespace zerlith

@@ -198,7 +198,7 @@ void MainWindow::wire_events() {
     auto* pr_box = static_cast<GbkEditBox*>(control(Control::pr编辑框));
     auto* list_box = static_cast<GbkEditBox*>(control(Control::多行域名编辑框));
     auto* report_box = static_cast<GbkEditBox*>(control(Control::多行编辑框));
-    auto* delay = static_cast<QComboBox*>(control(Control::延时组合框));
+    auto* delay = static_cast<DelayComboBox*>(control(Control::延时组合框));
     auto* pr_button = static_cast<QPushButton*>(control(Control::pr按钮));
     auto* batch_button = static_cast<QPushButton*>(control(Control::多行按钮));
     ViewOperations& view = views_->operations;
@@ -221,7 +221,7 @@ void MainWindow::wire_events() {
     connect(pr_box, &GbkEditBox::textChanged, this, &MainWindow::prBoxChanged);
     connect(report_box, &GbkEditBox::textChanged, this, &MainWindow::batchReportBoxChanged);
     connect(list_box, &GbkEditBox::textChanged, this, &MainWindow::domainListBoxChanged);
-    connect(delay, &QComboBox::activated, this, &MainWindow::delayPicked);
+    connect(delay, &DelayComboBox::picked, this, &MainWindow::delayPicked);
 }
 
 bool MainWindow::event(QEvent* event) {
