@@ -15,6 +15,7 @@
 #include "shell/fonts.h"
 #include "shell/gbk_edit_box.h"
 #include "shell/hypertext_strip.h"
+#include "shell/message_box.h"
 #include "shell/qt_view_operations.h"
 #include "shell/registered_multi_line_boxes.h"
 #include "shell/screen_text.h"
@@ -117,6 +118,8 @@ MainWindow::MainWindow(UiThread& ui, PersistedState* state)
     build_controls();
     stack_and_order();
     wire_events();
+    // The copy message holds up this window alone; the boxes of runs stay usable.
+    set_message_box_owner(this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,6 +1,7 @@
 #include "shell/message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <future>
 #include <memory>
@@ -28,11 +29,15 @@ MessageBoxHook current_hook() {
     return hook_slot();
 }
 
-// No parent: the box belongs to no window. One OK button, which Esc and the close button
-// trigger as well.
-QMessageBox* make_box(const Text& text, const Text& title) {
+QPointer<QWidget>& owner_slot() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+// One OK button, which Esc and the close button trigger as well.
+QMessageBox* make_box(const Text& text, const Text& title, QWidget* owner = nullptr) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, gbk_to_screen(title), gbk_to_screen(text),
-                                QMessageBox::Ok);
+                                QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
@@ -45,13 +50,18 @@ void set_message_box_hook(MessageBoxHook hook) {
     hook_slot() = std::move(hook);
 }
 
+void set_message_box_owner(QWidget* window) {
+    owner_slot() = window;
+}
+
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title) {
     if (const MessageBoxHook hook = current_hook())
         return hook({text, style, title, ui.is_current()});
 
     if (ui.is_current()) {
-        QMessageBox* box = make_box(text, title);
-        box->setWindowModality(Qt::ApplicationModal);
+        QWidget* owner = owner_slot();
+        QMessageBox* box = make_box(text, title, owner);
+        box->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
         box->exec();
         return kDismissed;
     }

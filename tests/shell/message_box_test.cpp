@@ -60,19 +60,22 @@ struct Dismissal {
 
 class MessageBoxFromUiThreadTest : public testing::TestWithParam<Dismissal> {};
 
-TEST_P(MessageBoxFromUiThreadTest, IsModalOwnedByNoWindowAndGivesZero) {
+TEST_P(MessageBoxFromUiThreadTest, IsModalToItsOwnerAloneAndGivesZero) {
     UiThread ui;
     MainWindowStandIn main_window;
+    MainWindowStandIn other_window;  // as the box of a run is
+    set_message_box_owner(&main_window.window);
     const Text text = system_text("复制成功！");
     const Text title = system_text("复制成功提示 ");
 
     bool looked = false;
     bool main_window_blocked = false;
+    bool other_window_blocked = true;
     QString shown_text;
     QString shown_title;
     QMessageBox::Icon icon = QMessageBox::Information;
     qsizetype buttons = 0;
-    QWidget* owner = &main_window.window;
+    QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {
         if (!QTest::qWaitFor([] { return !visible_boxes().empty(); }, kHangMs))
             return;
@@ -84,18 +87,57 @@ TEST_P(MessageBoxFromUiThreadTest, IsModalOwnedByNoWindowAndGivesZero) {
         buttons = box->buttons().size();
         owner = box->parentWidget();
         main_window_blocked = !main_window.click_gets_through();
+        other_window_blocked = !other_window.click_gets_through();
         GetParam().dismiss(box);
     });
     EXPECT_EQ(show_message_box(ui, text, 0, title), 0);
+    set_message_box_owner(nullptr);
 
     ASSERT_TRUE(looked);
     EXPECT_EQ(shown_text, gbk_to_screen(text));
     EXPECT_EQ(shown_title, gbk_to_screen(title));
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(owner, &main_window.window);
     EXPECT_TRUE(main_window_blocked);
+    EXPECT_FALSE(other_window_blocked);
     EXPECT_TRUE(main_window.click_gets_through()) << "the main window is usable again";
+}
+
+TEST(MessageBoxFromUiThreadWithoutOwnerTest, IsModalToTheWholeProgram) {
+    UiThread ui;
+    MainWindowStandIn window;
+    bool looked = false;
+    bool blocked = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return !visible_boxes().empty(); }, kHangMs))
+            return;
+        QMessageBox* box = visible_boxes().front();
+        looked = true;
+        blocked = !window.click_gets_through() && box->parentWidget() == nullptr;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(show_message_box(ui, "text", 0, "title"), 0);
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(blocked);
+}
+
+TEST(MessageBoxOwnerTest, IsForgottenWhenItsWindowGoes) {
+    UiThread ui;
+    QWidget unrelated;
+    auto* gone = new QWidget;
+    set_message_box_owner(gone);
+    delete gone;
+    QWidget* owner = &unrelated;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return !visible_boxes().empty(); }, kHangMs))
+            return;
+        QMessageBox* box = visible_boxes().front();
+        owner = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(show_message_box(ui, "text", 0, "title"), 0);
+    EXPECT_EQ(owner, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
