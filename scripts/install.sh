@@ -107,9 +107,11 @@ remove_installed() {
   done
   echo
   echo "Zerlith is uninstalled from $prefix."
-  if [ -d "$data_folder" ]; then
+  if [ -n "$(ls -A -- "$data_folder" 2>/dev/null)" ]; then
     echo "Your data remain in $data_folder:"
     ls -l -- "$data_folder"
+  elif [ -d "$data_folder" ]; then
+    echo "The data folder stays, empty: $data_folder"
   fi
 }
 

@@ -240,6 +240,8 @@ TEST_F(InstallForUser, UninstallKeepsAnEmptyDataFolder) {
     ASSERT_TRUE(uninstalled.succeeded()) << uninstalled.output;
     EXPECT_TRUE(fs::is_directory(installed.data_folder()));
     EXPECT_TRUE(installed.files_under_prefix().empty());
+    EXPECT_NE(uninstalled.output.find(installed.data_folder()), std::string::npos)
+        << uninstalled.output;
 }
 
 TEST(InstallUnderSudo, IsRefusedAndInstallsNothing) {
