@@ -318,7 +318,7 @@ TEST(PatternObject, SearchesThatBoostFinishesQuicklyFindWhatBoostFinds) {
          "<b>" + std::string(25, 'a') + blanks + "<b>ac</b>x</span><b>" + std::string(25, 'a') +
              blanks + "<b>aac</b>y</span><b>" + std::string(25, 'a') + blanks +
              "<b>ac</b>z</span>"},
-        {"nested pluses", "(x+x+)+y", std::string(20, 'x') + blanks + "xxy"},
+        {"nested pluses", "(x+x+)+y", std::string(18, 'x') + std::string(10000, ' ') + "xxy"},
     };
     for (const Case& c : cases) {
         const auto expected = reference_search_all(c.pattern, c.text);
