@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/gbk_edit_box.h"
+#include "shell/qt/gbk_edit_box.h"
 
 namespace {
 

@@ -20,12 +20,13 @@
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
 #include "report_history.h"
-#include "shell/data_file_state.h"
-#include "shell/data_files.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
+#include "shell/program/startup.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/persisted_state_wiring.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 namespace {

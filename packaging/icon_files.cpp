@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/program_icon.h"
+#include "shell/qt/program_icon.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "lookups/page_fetch.h"
-#include "shell/persisted_state.h"
-#include "shell/view_operations.h"
+#include "shell/view/persisted_state.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 

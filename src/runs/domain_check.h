@@ -2,7 +2,7 @@
 // What both runs accept as a domain, and how they refuse one.
 
 #include "lookups/text.h"
-#include "shell/view_operations.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 

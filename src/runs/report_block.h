@@ -3,7 +3,7 @@
 
 #include "lookups/page_fetch.h"
 #include "lookups/text.h"
-#include "shell/view_operations.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 

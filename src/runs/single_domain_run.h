@@ -2,7 +2,7 @@
 // The single-domain run: the domain of 域名编辑框 into pr编辑框, on a worker of its own.
 
 #include "lookups/page_fetch.h"
-#include "shell/view_operations.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "shell/edit_box_gbk_chars.h"
-#include "shell/edit_box_line_index.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/screen_text.h"
+#include "shell/edit_box/edit_box_gbk_chars.h"
+#include "shell/edit_box/edit_box_line_index.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/screen_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "shell/read_rule.h"
+#include "shell/data_files/read_rule.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "install/icon_images.h"
 #include "install/installed_for_user.h"
 #include "install/launched_program.h"
-#include "shell/program_icon.h"
+#include "shell/qt/program_icon.h"
 #include "support/gbk.h"
 #include "support/temp_folder.h"
 

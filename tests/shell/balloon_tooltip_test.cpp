@@ -1,4 +1,4 @@
-#include "shell/balloon_tooltip.h"
+#include "shell/qt/balloon_tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/screen_text.h"
+#include "shell/qt/screen_text.h"
 
 namespace zerlith {
 namespace {

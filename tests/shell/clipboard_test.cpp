@@ -1,4 +1,4 @@
-#include "shell/clipboard.h"
+#include "shell/qt/clipboard.h"
 
 #include <gtest/gtest.h>
 

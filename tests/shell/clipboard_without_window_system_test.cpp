@@ -1,7 +1,7 @@
 // Without a GUI application there is no clipboard to set.
 #include <gtest/gtest.h>
 
-#include "shell/clipboard.h"
+#include "shell/qt/clipboard.h"
 
 namespace zerlith {
 namespace {

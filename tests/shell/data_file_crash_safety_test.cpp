@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "save_stream.h"
-#include "shell/data_files.h"
+#include "shell/data_files/data_files.h"
 #include "support/temp_folder.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 // The data files on a real file system: the read rule, the open-file table, read-only
 // files by their permission bits, a missing folder, a directory in place of a file; files of
 // other owners, with several links or special modes; the temporary file of a save.
-#include "shell/data_files.h"
+#include "shell/data_files/data_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/read_rule.h"
+#include "shell/data_files/read_rule.h"
 #include "support/gbk.h"
 #include "support/temp_folder.h"
 

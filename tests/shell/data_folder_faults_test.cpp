@@ -32,14 +32,15 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/data_file_state.h"
-#include "shell/data_files.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/startup.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
+#include "shell/program/startup.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/message_box.h"
+#include "shell/qt/persisted_state_wiring.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 #include "support/environment.h"
 #include "support/gbk.h"
 #include "support/loopback_http_server.h"

@@ -23,9 +23,9 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/main_window.h"
-#include "shell/program.h"
-#include "shell/view_operations.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/program.h"
+#include "shell/view/view_operations.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/gbk_edit_box.h"
+#include "shell/qt/gbk_edit_box.h"
 
 static void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();

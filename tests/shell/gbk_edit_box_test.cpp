@@ -1,5 +1,5 @@
 // The edit box's content: bytes in, the same bytes out, and one text-changed per change.
-#include "shell/gbk_edit_box.h"
+#include "shell/qt/gbk_edit_box.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "shell/gbk_edit_box.h"
+#include "shell/qt/gbk_edit_box.h"
 
 namespace zerlith {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/hypertext_strip.h"
+#include "shell/qt/hypertext_strip.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/screen_text.h"
-#include "shell/site_links.h"
-#include "shell/web_browser.h"
+#include "shell/model/site_links.h"
+#include "shell/qt/screen_text.h"
+#include "shell/qt/web_browser.h"
 
 namespace zerlith {
 namespace {

@@ -15,9 +15,9 @@
 #include <ostream>
 #include <vector>
 
-#include "shell/main_window.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 
 // Readable failure messages for the shown text.
 static void PrintTo(const QString& text, std::ostream* out) {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "runs/single_domain_run.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/main_window.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 
 namespace zerlith {
 namespace {

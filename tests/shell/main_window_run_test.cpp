@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/message_box.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 #include "support/environment.h"
 #include "support/gbk.h"
 #include "support/interleaving.h"

@@ -1,5 +1,5 @@
 // The main window as built from its window model, and its events, on real widgets.
-#include "shell/main_window.h"
+#include "shell/qt/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@
 #include <utility>
 #include <vector>
 
-#include "shell/balloon_tooltip.h"
-#include "shell/copy_on_double_click.h"
-#include "shell/fonts.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/message_box.h"
-#include "shell/screen_text.h"
-#include "shell/single_line_edit_box.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/model/copy_on_double_click.h"
+#include "shell/qt/balloon_tooltip.h"
+#include "shell/qt/fonts.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/message_box.h"
+#include "shell/qt/screen_text.h"
+#include "shell/qt/single_line_edit_box.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 #include "support/gbk.h"
 
 namespace zerlith {

@@ -1,4 +1,4 @@
-#include "shell/message_box.h"
+#include "shell/qt/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/screen_text.h"
-#include "shell/ui_thread.h"
+#include "shell/qt/screen_text.h"
+#include "shell/qt/ui_thread.h"
 
 namespace zerlith {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "shell/data_file_state.h"
-#include "shell/data_files.h"
-#include "shell/program_location.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
+#include "shell/program/program_location.h"
 
 int main() {
     zerlith::make_program_folder_current();

@@ -2,7 +2,7 @@
 // is file-system bytes (UTF-8) and is cut at its last "/" byte; a probe copied into real
 // folders with Chinese names finds the data/ beside it from any working directory. A Windows
 // path in GBK is cut at its last backslash that is no second byte of a character.
-#include "shell/program_location.h"
+#include "shell/program/program_location.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/program_location_windows_path.h"
+#include "shell/program/program_location_windows_path.h"
 #include "support/child_process.h"
 #include "support/gbk.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "shell/qt_view_operations.h"
+#include "shell/qt/qt_view_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/balloon_tooltip.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/registered_multi_line_boxes.h"
-#include "shell/single_line_edit_box.h"
-#include "shell/ui_thread.h"
+#include "shell/qt/balloon_tooltip.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/single_line_edit_box.h"
+#include "shell/qt/ui_thread.h"
 
 namespace zerlith {
 namespace {
@@ -37,8 +36,7 @@ struct WindowFixture : testing::Test {
     QComboBox* delay = new QComboBox(&window);
     BalloonTooltip tips;
     ControlRegistry controls;
-    RegisteredMultiLineBoxes multi_line{controls};
-    QtViewOperations view{ui, controls, tips, &multi_line};
+    QtViewOperations view{ui, controls, tips};
     // Text-changed handlers run, per box, counted on the user-interface thread.
     std::map<Control, int> handled;
 

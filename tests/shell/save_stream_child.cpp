@@ -30,7 +30,7 @@
 #include <string>
 
 #include "save_stream.h"
-#include "shell/data_files.h"
+#include "shell/data_files/data_files.h"
 
 namespace {
 

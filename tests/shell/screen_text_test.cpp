@@ -1,4 +1,4 @@
-#include "shell/screen_text.h"
+#include "shell/qt/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/edit_box_gbk_chars.h"
+#include "shell/edit_box/edit_box_gbk_chars.h"
 
 // Readable failure messages for the shown text.
 static void PrintTo(const QString& text, std::ostream* out) {

@@ -1,4 +1,4 @@
-#include "shell/single_line_edit_box.h"
+#include "shell/qt/single_line_edit_box.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "lookups/gbk_conversion.h"
-#include "shell/screen_text.h"
+#include "shell/qt/screen_text.h"
 
 namespace zerlith {
 namespace {

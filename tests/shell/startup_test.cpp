@@ -1,6 +1,7 @@
 // Start-up and the data files with the real window: what the window shows after the
 // window-created sequence, what start-up leaves on disk, and the saves of later changes.
-#include "shell/startup.h"
+#include "shell/program/startup.h"
+#include "shell/qt/persisted_state_wiring.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "shell/balloon_tooltip.h"
-#include "shell/data_file_state.h"
-#include "shell/data_files.h"
-#include "shell/gbk_edit_box.h"
-#include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/screen_text.h"
-#include "shell/ui_thread.h"
-#include "shell/view_operations.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
+#include "shell/qt/balloon_tooltip.h"
+#include "shell/qt/gbk_edit_box.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/message_box.h"
+#include "shell/qt/screen_text.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/view/view_operations.h"
 #include "support/gbk.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui_thread.h"
+#include "shell/qt/ui_thread.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

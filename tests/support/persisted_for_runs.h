@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/data_file_state.h"
-#include "shell/data_files.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
 
 namespace zerlith::testing {
 

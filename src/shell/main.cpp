@@ -1,7 +1,0 @@
-// The program entry.
-
-#include "shell/program.h"
-
-int main() {
-    zerlith::run_program();
-}

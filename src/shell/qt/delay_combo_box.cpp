@@ -1,0 +1,75 @@
+#include "shell/qt/delay_combo_box.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <limits>
+
+#include "shell/model/window_model.h"
+
+namespace zerlith {
+
+namespace {
+
+// -1 or 1 for a key that steps through the items of the closed box, 0 for any other.
+int step_of(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;  // Alt+Down opens the list, as F4 does
+    switch (event.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            return -1;
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+DelayComboBox::DelayComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setFocusPolicy(Qt::StrongFocus);  // a wheel turned over it does not take the focus
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());  // no length limit
+    // The open list tells QComboBox of the item chosen in it with its itemSelected() signal,
+    // and only then; QComboBox takes the item into the field before this connection runs.
+    connect(view()->parentWidget(), SIGNAL(itemSelected(QModelIndex)), this, SIGNAL(picked()));
+}
+
+void DelayComboBox::showPopup() {
+    QComboBox::showPopup();
+    QWidget* list = view()->window();
+    const QPoint below = mapToGlobal(QPoint(0, height()));
+    list->setGeometry(QRect(below, QSize(width(), kDelayBoxWithListHeight - height())));
+}
+
+void DelayComboBox::keyPressEvent(QKeyEvent* event) {
+    if (const int step = step_of(*event)) {
+        step_pick(step);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DelayComboBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+void DelayComboBox::step_pick(int step) {
+    const int shown = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int target = shown < 0 ? 0 : shown + step;
+    if (target < 0 || target >= count())
+        return;
+    setCurrentIndex(target);
+    setEditText(itemText(target));
+    emit picked();
+}
+
+}  // namespace zerlith

@@ -1,0 +1,7 @@
+// The program entry.
+
+#include "shell/qt/program.h"
+
+int main() {
+    zerlith::run_program();
+}
