@@ -60,7 +60,7 @@ zerlith::GbkEditBox& shown_box() {
         auto* made = new zerlith::GbkEditBox;
         made->resize(175, 409);
         made->show();
-        made->setText(report_history());
+        made->set_text(report_history());
         return made;
     }();
     return *box;
@@ -84,7 +84,7 @@ void SetText64MiB(benchmark::State& state) {
     box.resize(175, 409);
     box.show();
     for (auto _ : state) {
-        box.setText(report_history());
+        box.set_text(report_history());
         benchmark::DoNotOptimize(box.text().data());
     }
 }
@@ -114,7 +114,7 @@ BENCHMARK(AppendLineThenText64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()
 void TypeCharacterInTheMiddle64MiB(benchmark::State& state) {
     zerlith::GbkEditBox& box = shown_box();
     const std::size_t middle = box.text().find('\n', box.text().size() / 2) + 1;
-    box.setSelection(middle, middle);
+    box.set_selection(middle, middle);
     for (auto _ : state) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(&box, &key);

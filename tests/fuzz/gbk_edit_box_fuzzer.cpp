@@ -1,5 +1,5 @@
 // The multi-line GBK edit box (shell/gbk_edit_box.h) keeps exactly the bytes it is given,
-// through setText, appends and edits of a selection with their undo and redo, wrapped at
+// through set_text, appends and edits of a selection with their undo and redo, wrapped at
 // any width and painted; its line index, kept up to date edit by edit, always equals one
 // built from scratch; and the screen text boundary (shell/screen_text.h) reads any bytes
 // the way the box paints them, valid GBK coming back whole.
@@ -113,27 +113,27 @@ void run_box(const std::uint8_t* data, std::size_t size) {
     zerlith::GbkEditBox box;
     box.resize(width, 80);
     ExpectedText expected(parts[0]);
-    box.setText(Text(parts[0]));
+    box.set_text(Text(parts[0]));
     ZERLITH_FUZZ_CHECK(box.text() == expected.text());
     for (std::size_t i = 1; i < parts.size(); ++i) {
         box.append(Text(parts[i]));
         expected.replace(expected.text().size(), 0, parts[i]);
         ZERLITH_FUZZ_CHECK(box.text() == expected.text());
-        ZERLITH_FUZZ_CHECK(box.caretPosition() == expected.text().size());
+        ZERLITH_FUZZ_CHECK(box.caret_position() == expected.text().size());
     }
 
     if (flags & 1) {
         const std::size_t anchor = share_of(expected.text().size(), data[2]);
         const std::size_t caret = share_of(expected.text().size(), data[3]);
-        box.setSelection(anchor, caret);
+        box.set_selection(anchor, caret);
         const std::size_t from = std::min(anchor, caret);
         const std::size_t to = std::max(anchor, caret);
         const Text selected = expected.text().substr(from, to - from);
-        ZERLITH_FUZZ_CHECK(box.selectedText() == selected);
-        box.deleteSelection();
+        ZERLITH_FUZZ_CHECK(box.selected_text() == selected);
+        box.delete_selection();
         expected.replace(from, selected.size(), {});
         ZERLITH_FUZZ_CHECK(box.text() == expected.text());
-        ZERLITH_FUZZ_CHECK(box.caretPosition() == from);
+        ZERLITH_FUZZ_CHECK(box.caret_position() == from);
         if (flags & 2) {
             box.undo();
             expected.replace(from, 0, selected);
@@ -145,9 +145,9 @@ void run_box(const std::uint8_t* data, std::size_t size) {
             }
         }
     }
-    ZERLITH_FUZZ_CHECK(box.anchorPosition() <= expected.text().size());
-    ZERLITH_FUZZ_CHECK(box.caretPosition() <= expected.text().size());
-    (void)box.isEndVisible();
+    ZERLITH_FUZZ_CHECK(box.anchor_position() <= expected.text().size());
+    ZERLITH_FUZZ_CHECK(box.caret_position() <= expected.text().size());
+    (void)box.is_end_visible();
     if (flags & 8) {
         const QImage shown = box.grab().toImage();
         ZERLITH_FUZZ_CHECK(!shown.isNull());

@@ -366,7 +366,7 @@ class DataFolderFault : public testing::ProxyFreeTest,
     void type_at_the_end(const char* character) {
         auto* box = window->findChild<GbkEditBox*>(QString::fromUtf8(run.box));
         box->setFocus();
-        box->setSelection(box->text().size(), box->text().size());
+        box->set_selection(box->text().size(), box->text().size());
         QTest::keyClicks(box, QString::fromLatin1(character));
     }
 

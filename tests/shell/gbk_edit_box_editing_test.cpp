@@ -69,11 +69,11 @@ TEST(GbkEditBoxEditingTest, BackspaceAndDeleteRemoveOneWholeCharacter) {
     };
     for (const DeleteCase& c : cases) {
         GbkEditBox box;
-        box.setText(c.text);
-        box.setSelection(c.caret, c.caret);
+        box.set_text(c.text);
+        box.set_selection(c.caret, c.caret);
         QTest::keyClick(&box, c.key);
         EXPECT_EQ(box.text(), c.after) << c.name;
-        EXPECT_EQ(box.caretPosition(), c.caret_after) << c.name;
+        EXPECT_EQ(box.caret_position(), c.caret_after) << c.name;
     }
 }
 
@@ -101,8 +101,8 @@ TEST(GbkEditBoxEditingTest, TypedTextIsStoredAsGbkBesideBytesOfAnyKind) {
     };
     for (const TypingCase& c : cases) {
         GbkEditBox box;
-        box.setText(c.text);
-        box.setSelection(c.anchor, c.caret);
+        box.set_text(c.text);
+        box.set_selection(c.anchor, c.caret);
         type_text(box, c.typed);
         EXPECT_EQ(box.text(), c.after) << c.name;
     }
@@ -124,7 +124,7 @@ TEST(GbkEditBoxEditingTest, InputMethodCommitIsInsertedAndPreeditIsNot) {
     EXPECT_EQ(box.text(), "");
     commit_from_input_method(box, u""_qs, u"中文"_qs);
     EXPECT_EQ(box.text(), "\xD6\xD0\xCE\xC4");
-    EXPECT_EQ(box.caretPosition(), 4u);
+    EXPECT_EQ(box.caret_position(), 4u);
     EXPECT_EQ(changes.count(), 1);
     commit_from_input_method(box, u""_qs, u"\U0001F600"_qs);
     EXPECT_EQ(box.text(), "\xD6\xD0\xCE\xC4");
@@ -164,17 +164,17 @@ TEST(GbkEditBoxEditingTest, KeysMoveAndSelectByWholeCharactersAndLines) {
     for (const MoveCase& c : cases) {
         GbkEditBox box;
         box.resize(300, 200);
-        box.setText(c.text);
-        box.setSelection(c.caret, c.caret);
+        box.set_text(c.text);
+        box.set_selection(c.caret, c.caret);
         QTest::keyClick(&box, c.key, c.modifiers);
-        EXPECT_EQ(box.anchorPosition(), c.anchor_after) << c.name;
-        EXPECT_EQ(box.caretPosition(), c.caret_after) << c.name;
+        EXPECT_EQ(box.anchor_position(), c.anchor_after) << c.name;
+        EXPECT_EQ(box.caret_position(), c.caret_after) << c.name;
     }
 }
 
 TEST(GbkEditBoxEditingTest, SelectAllCopyAndPasteGoThroughTheUnicodeClipboard) {
     GbkEditBox box;
-    box.setText("\xD6\xD0\r\nab");
+    box.set_text("\xD6\xD0\r\nab");
     QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"中\r\nab"_qs);
@@ -207,8 +207,8 @@ TEST(GbkEditBoxEditingTest, PasteTakesEveryCharacterAndKeepsTheLineEnds) {
     };
     for (const PasteCase& c : cases) {
         GbkEditBox box;
-        box.setText("[]");
-        box.setSelection(1, 1);
+        box.set_text("[]");
+        box.set_selection(1, 1);
         QGuiApplication::clipboard()->setText(c.clipboard);
         QSignalSpy changes(&box, &GbkEditBox::textChanged);
         QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
@@ -221,8 +221,8 @@ TEST(GbkEditBoxEditingTest, PasteTakesEveryCharacterAndKeepsTheLineEnds) {
 
 TEST(GbkEditBoxEditingTest, CutMovesTheSelectionToTheClipboard) {
     GbkEditBox box;
-    box.setText("a\xD6\xD0z");
-    box.setSelection(1, 3);
+    box.set_text("a\xD6\xD0z");
+    box.set_selection(1, 3);
     QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(box.text(), "az");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"中"_qs);
@@ -230,11 +230,11 @@ TEST(GbkEditBoxEditingTest, CutMovesTheSelectionToTheClipboard) {
 
 TEST(GbkEditBoxEditingTest, UndoAndRedoTakeBackUserEditsButNotAppends) {
     GbkEditBox box;
-    box.setText("log\r\n");
-    box.setSelection(0, 0);
+    box.set_text("log\r\n");
+    box.set_selection(0, 0);
     QTest::keyClicks(&box, "ab");  // one run of typing: one undo step
     box.append("line 1\r\n");      // not undoable
-    box.setSelection(2, 2);
+    box.set_selection(2, 2);
     QTest::keyClick(&box, Qt::Key_Backspace);  // removes "b"
     box.append("line 2\r\n");
     EXPECT_EQ(box.text(), "alog\r\nline 1\r\nline 2\r\n");
@@ -255,7 +255,7 @@ TEST(GbkEditBoxEditingTest, UndoAndRedoTakeBackUserEditsButNotAppends) {
 TEST(GbkEditBoxEditingTest, SetTextEmptiesTheUndo) {
     GbkEditBox box;
     QTest::keyClicks(&box, "ab");
-    box.setText("new");
+    box.set_text("new");
     box.undo();
     EXPECT_EQ(box.text(), "new");
 }
@@ -264,16 +264,16 @@ TEST(GbkEditBoxEditingTest, MouseClickDragAndShiftClickSelect) {
     GbkEditBox box;
     box.resize(300, 200);
     box.show();
-    box.setText("first\r\nsecond\r\nthird");
+    box.set_text("first\r\nsecond\r\nthird");
     QWidget* area = box.viewport();
 
     QTest::mouseClick(area, Qt::LeftButton, {}, row_point(box, 0, 1));
-    EXPECT_EQ(box.caretPosition(), 7u);
-    EXPECT_EQ(box.anchorPosition(), 7u);
+    EXPECT_EQ(box.caret_position(), 7u);
+    EXPECT_EQ(box.anchor_position(), 7u);
 
     QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, row_point(box, 280, 2));
-    EXPECT_EQ(box.anchorPosition(), 7u);
-    EXPECT_EQ(box.caretPosition(), 20u);
+    EXPECT_EQ(box.anchor_position(), 7u);
+    EXPECT_EQ(box.caret_position(), 20u);
 
     QTest::mousePress(area, Qt::LeftButton, {}, row_point(box, 0, 0));
     QMouseEvent drag(QEvent::MouseMove, row_point(box, 280, 1),
@@ -281,30 +281,30 @@ TEST(GbkEditBoxEditingTest, MouseClickDragAndShiftClickSelect) {
                      Qt::NoModifier);
     QApplication::sendEvent(area, &drag);
     QTest::mouseRelease(area, Qt::LeftButton, {}, row_point(box, 280, 1));
-    EXPECT_EQ(box.anchorPosition(), 0u);
-    EXPECT_EQ(box.caretPosition(), 13u);
-    EXPECT_EQ(box.selectedText(), "first\r\nsecond");
+    EXPECT_EQ(box.anchor_position(), 0u);
+    EXPECT_EQ(box.caret_position(), 13u);
+    EXPECT_EQ(box.selected_text(), "first\r\nsecond");
 }
 
 TEST(GbkEditBoxEditingTest, LeftDoubleClickSelectsTheWordAndIsReported) {
     GbkEditBox box;
     box.resize(300, 200);
     box.show();
-    box.setText("hello world");
+    box.set_text("hello world");
     QSignalSpy double_clicks(&box, &GbkEditBox::doubleClicked);
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, row_point(box, 3, 0));
     EXPECT_EQ(double_clicks.count(), 1);
-    EXPECT_EQ(box.selectedText(), "hello");
+    EXPECT_EQ(box.selected_text(), "hello");
     QTest::mouseDClick(box.viewport(), Qt::RightButton, {}, row_point(box, 3, 0));
     EXPECT_EQ(double_clicks.count(), 1);
 }
 
 TEST(GbkEditBoxEditingTest, ContextMenuOffersTheUsualEntries) {
     GbkEditBox box;
-    box.setText("abc");
+    box.set_text("abc");
     const auto enabled_entries = [&] {
         QStringList names;
-        const std::unique_ptr<QMenu> menu = box.createContextMenu();
+        const std::unique_ptr<QMenu> menu = box.create_context_menu();
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator() && action->isEnabled())
                 names << action->text();
@@ -312,9 +312,9 @@ TEST(GbkEditBoxEditingTest, ContextMenuOffersTheUsualEntries) {
         return names;
     };
     EXPECT_EQ(enabled_entries(), (QStringList{u"&Paste"_qs, u"Select &All"_qs}));
-    box.setSelection(0, 2);
+    box.set_selection(0, 2);
     type_text(box, u"x"_qs);
-    box.setSelection(0, 1);
+    box.set_selection(0, 1);
     EXPECT_EQ(enabled_entries(), (QStringList{u"&Undo"_qs, u"Cu&t"_qs, u"&Copy"_qs, u"&Paste"_qs,
                                               u"Delete"_qs, u"Select &All"_qs}));
 }

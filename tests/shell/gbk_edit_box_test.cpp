@@ -43,7 +43,7 @@ const BytesCase kBytesCases[] = {
 TEST(GbkEditBoxContentTest, SetTextGivesBackExactlyTheBytes) {
     for (const BytesCase& c : kBytesCases) {
         GbkEditBox box;
-        box.setText(c.bytes);
+        box.set_text(c.bytes);
         EXPECT_EQ(box.text(), c.bytes) << c.name;
     }
 }
@@ -51,7 +51,7 @@ TEST(GbkEditBoxContentTest, SetTextGivesBackExactlyTheBytes) {
 TEST(GbkEditBoxContentTest, AppendsGiveBackExactlyTheBytesInOrder) {
     for (const BytesCase& c : kBytesCases) {
         GbkEditBox box;
-        box.setText("start\r");
+        box.set_text("start\r");
         box.append(c.bytes);
         box.append("\n");
         EXPECT_EQ(box.text(), "start\r" + c.bytes + "\n") << c.name;
@@ -63,7 +63,7 @@ TEST(GbkEditBoxContentTest, ShownBoxKeepsTheBytesThroughPaintingAndResizing) {
         GbkEditBox box;
         box.resize(120, 80);
         box.show();
-        box.setText(c.bytes);
+        box.set_text(c.bytes);
         box.viewport()->grab();
         box.resize(60, 200);
         box.viewport()->grab();
@@ -73,7 +73,7 @@ TEST(GbkEditBoxContentTest, ShownBoxKeepsTheBytesThroughPaintingAndResizing) {
 
 TEST(GbkEditBoxContentTest, TextReturnsTheContentWithoutCopying) {
     GbkEditBox box;
-    box.setText("abc");
+    box.set_text("abc");
     const Text* before = &box.text();
     box.append("def");
     EXPECT_EQ(&box.text(), before);
@@ -87,39 +87,39 @@ struct SignalCase {
 
 TEST(GbkEditBoxSignalTest, RaisesTextChangedOncePerChange) {
     const SignalCase cases[] = {
-        {"setText", [](GbkEditBox& box) { box.setText("x"); }, 1},
-        {"setText of the same bytes", [](GbkEditBox& box) { box.setText(box.text()); }, 1},
+        {"set_text", [](GbkEditBox& box) { box.set_text("x"); }, 1},
+        {"set_text of the same bytes", [](GbkEditBox& box) { box.set_text(box.text()); }, 1},
         {"append", [](GbkEditBox& box) { box.append("line\r\n"); }, 1},
         {"append of nothing", [](GbkEditBox& box) { box.append(""); }, 1},
         {"three typed keys", [](GbkEditBox& box) { QTest::keyClicks(&box, "abc"); }, 3},
         {"Enter", [](GbkEditBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, 1},
         {"Backspace at the start",
          [](GbkEditBox& box) {
-             box.setSelection(0, 0);
+             box.set_selection(0, 0);
              QTest::keyClick(&box, Qt::Key_Backspace);
          },
          0},
         {"Delete at the end",
          [](GbkEditBox& box) {
-             box.setSelection(5, 5);
+             box.set_selection(5, 5);
              QTest::keyClick(&box, Qt::Key_Delete);
          },
          0},
         {"Delete in the middle",
          [](GbkEditBox& box) {
-             box.setSelection(1, 1);
+             box.set_selection(1, 1);
              QTest::keyClick(&box, Qt::Key_Delete);
          },
          1},
         {"select all, copy",
          [](GbkEditBox& box) {
-             box.selectAll();
+             box.select_all();
              box.copy();
          },
          0},
         {"cut",
          [](GbkEditBox& box) {
-             box.setSelection(0, 2);
+             box.set_selection(0, 2);
              box.cut();
          },
          1},
@@ -140,7 +140,7 @@ TEST(GbkEditBoxSignalTest, RaisesTextChangedOncePerChange) {
     };
     for (const SignalCase& c : cases) {
         GbkEditBox box;
-        box.setText("hello");
+        box.set_text("hello");
         QSignalSpy changes(&box, &GbkEditBox::textChanged);
         c.action(box);
         EXPECT_EQ(changes.count(), c.changes) << c.name;
@@ -166,7 +166,7 @@ TEST(GbkEditBoxSignalTest, HandlerSeesTheNewTextAndMayChangeTheBoxAgain) {
         if (box.text() == "a")
             box.append("b");
     });
-    box.setText("a");
+    box.set_text("a");
     EXPECT_EQ(seen, (std::vector<Text>{"a", "ab"}));
     EXPECT_EQ(box.text(), "ab");
 }

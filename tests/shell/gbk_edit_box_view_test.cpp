@@ -45,19 +45,19 @@ TEST(GbkEditBoxViewTest, LongLinesWrapAtTheBoxWidth) {
     box.resize(120, 200);
     box.show();
     const Text line = "one two three four five six seven eight nine ten eleven twelve";
-    box.setText(line + "\r\nnext");
-    box.setSelection(0, 0);
+    box.set_text(line + "\r\nnext");
+    box.set_selection(0, 0);
     QTest::keyClick(&box, Qt::Key_Down);
-    EXPECT_GT(box.caretPosition(), 0u);
-    EXPECT_LT(box.caretPosition(), line.size());  // the next row of the same line
-    box.setSelection(0, 0);
+    EXPECT_GT(box.caret_position(), 0u);
+    EXPECT_LT(box.caret_position(), line.size());  // the next row of the same line
+    box.set_selection(0, 0);
     QTest::keyClick(&box, Qt::Key_End);
-    EXPECT_LT(box.caretPosition(), line.size());
+    EXPECT_LT(box.caret_position(), line.size());
 
     box.resize(2000, 200);  // wide enough: one row, so Down goes to the next line
-    box.setSelection(0, 0);
+    box.set_selection(0, 0);
     QTest::keyClick(&box, Qt::Key_Down);
-    EXPECT_EQ(box.caretPosition(), line.size() + 2);
+    EXPECT_EQ(box.caret_position(), line.size() + 2);
 }
 
 TEST(GbkEditBoxViewTest, NeverScrollsSideways) {
@@ -70,17 +70,17 @@ TEST(GbkEditBoxViewTest, AppendPutsTheCaretAfterTheBytesAndTheEndInView) {
     GbkEditBox box;
     box.resize(150, 100);
     box.show();
-    box.setText(numbered_lines(50));
-    box.setSelection(3, 10);  // a selection near the top, the top in view
-    EXPECT_EQ(box.firstVisibleLine(), 0u);
-    EXPECT_FALSE(box.isEndVisible());
+    box.set_text(numbered_lines(50));
+    box.set_selection(3, 10);  // a selection near the top, the top in view
+    EXPECT_EQ(box.first_visible_line(), 0u);
+    EXPECT_FALSE(box.is_end_visible());
 
     box.append("last line");
     EXPECT_EQ(box.text(), numbered_lines(50) + "last line");
-    EXPECT_EQ(box.caretPosition(), box.text().size());
-    EXPECT_EQ(box.anchorPosition(), box.text().size());
-    EXPECT_TRUE(box.isEndVisible());
-    EXPECT_GT(box.firstVisibleLine(), 40u);
+    EXPECT_EQ(box.caret_position(), box.text().size());
+    EXPECT_EQ(box.anchor_position(), box.text().size());
+    EXPECT_TRUE(box.is_end_visible());
+    EXPECT_GT(box.first_visible_line(), 40u);
     EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
 }
 
@@ -88,48 +88,48 @@ TEST(GbkEditBoxViewTest, AppendKeepsTheEndInViewWhenTheLastLineWraps) {
     GbkEditBox box;
     box.resize(100, 100);
     box.show();
-    box.setText(numbered_lines(30));
+    box.set_text(numbered_lines(30));
     box.append("a long report line that wraps over several rows of this narrow box");
-    EXPECT_TRUE(box.isEndVisible());
+    EXPECT_TRUE(box.is_end_visible());
 }
 
 TEST(GbkEditBoxViewTest, ScrollBarWheelAndCaretMoveTheView) {
     GbkEditBox box;
     box.resize(150, 100);
     box.show();
-    box.setText(numbered_lines(100));
+    box.set_text(numbered_lines(100));
     QScrollBar* bar = box.verticalScrollBar();
     EXPECT_EQ(bar->value(), 0);
     EXPECT_GT(bar->maximum(), 80);
 
     bar->setValue(20);
-    EXPECT_EQ(box.firstVisibleLine(), 20u);
+    EXPECT_EQ(box.first_visible_line(), 20u);
 
     const QPoint centre = box.viewport()->rect().center();
     QWheelEvent wheel_down(centre, box.viewport()->mapToGlobal(centre), {}, {0, -120}, Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box.viewport(), &wheel_down);
-    EXPECT_EQ(box.firstVisibleLine(),
+    EXPECT_EQ(box.first_visible_line(),
               20u + static_cast<unsigned>(QApplication::wheelScrollLines()));
-    EXPECT_EQ(bar->value(), static_cast<int>(box.firstVisibleLine()));
+    EXPECT_EQ(bar->value(), static_cast<int>(box.first_visible_line()));
 
     QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_TRUE(box.isEndVisible());
+    EXPECT_TRUE(box.is_end_visible());
     QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(box.firstVisibleLine(), 0u);
+    EXPECT_EQ(box.first_visible_line(), 0u);
 
     bar->setValue(bar->maximum());
-    EXPECT_TRUE(box.isEndVisible());
+    EXPECT_TRUE(box.is_end_visible());
 }
 
 TEST(GbkEditBoxViewTest, ContentThatFitsDoesNotScroll) {
     GbkEditBox box;
     box.resize(200, 200);
     box.show();
-    box.setText("a\r\nb");
+    box.set_text("a\r\nb");
     EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
     box.append("\r\nc");
-    EXPECT_EQ(box.firstVisibleLine(), 0u);
+    EXPECT_EQ(box.first_visible_line(), 0u);
 }
 
 TEST(GbkEditBoxViewTest, SelectionIsShownOnlyWhileTheBoxHasTheFocus) {
@@ -138,8 +138,8 @@ TEST(GbkEditBoxViewTest, SelectionIsShownOnlyWhileTheBoxHasTheFocus) {
     auto* other = new GbkEditBox(&window);
     box->setGeometry(0, 0, 200, 100);
     other->setGeometry(0, 100, 200, 100);
-    box->setText("selected text");
-    box->selectAll();
+    box->set_text("selected text");
+    box->select_all();
     window.show();
     QApplication::setActiveWindow(&window);
     const QColor highlight = box->palette().color(QPalette::Highlight);
@@ -152,13 +152,13 @@ TEST(GbkEditBoxViewTest, SelectionIsShownOnlyWhileTheBoxHasTheFocus) {
     other->setFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(shows_colour(*box, highlight));
-    EXPECT_EQ(box->selectedText(), "selected text");  // hidden, not lost
+    EXPECT_EQ(box->selected_text(), "selected text");  // hidden, not lost
 }
 
 TEST(GbkEditBoxViewTest, PaintsBlackTextOnWhite) {
     GbkEditBox box;
     box.resize(200, 100);
-    box.setText("\x80 invalid \xD6\xD0 XXXX");
+    box.set_text("\x80 invalid \xD6\xD0 XXXX");
     focus(box);
     EXPECT_TRUE(shows_colour(box, Qt::white));
     EXPECT_TRUE(shows_colour(box, Qt::black));
@@ -167,14 +167,14 @@ TEST(GbkEditBoxViewTest, PaintsBlackTextOnWhite) {
 TEST(GbkEditBoxViewTest, UsesTheFontSetOnIt) {
     GbkEditBox box;
     box.resize(300, 200);
-    box.setText("abc\r\nxyz");
+    box.set_text("abc\r\nxyz");
     QFont big = box.font();
     big.setPixelSize(40);
     box.setFont(big);
     box.show();
     const int row = QFontMetrics(big).lineSpacing();
     QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(0, 1 + row + row / 2));
-    EXPECT_EQ(box.caretPosition(), 5u);  // the second row of the big font
+    EXPECT_EQ(box.caret_position(), 5u);  // the second row of the big font
 }
 
 }  // namespace

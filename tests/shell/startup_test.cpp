@@ -189,7 +189,7 @@ TEST_F(StartUp, TypingInTheDomainListSavesTheWholeBoxAndSaysSo) {
     start();
     GbkEditBox* list = box("多行域名编辑框");
     list->setFocus();
-    list->setSelection(5, 5);
+    list->set_selection(5, 5);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(read_file(url), "a.com\r\n");
     QTest::keyClicks(list, "b");
@@ -203,7 +203,7 @@ TEST_F(StartUp, EmptyingAReportBoxEmptiesItsFileAndSaysNothing) {
     window->view().set_control_text(Control::状态框, "");
     GbkEditBox* history = box("pr编辑框");
     history->setFocus();
-    history->selectAll();
+    history->select_all();
     QTest::keyClick(history, Qt::Key_Delete);
     EXPECT_EQ(text_of(Control::pr编辑框), "");
     EXPECT_EQ(read_file(pr), "");

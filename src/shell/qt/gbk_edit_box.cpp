@@ -30,7 +30,7 @@ GbkEditBox::GbkEditBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 GbkEditBox::~GbkEditBox() = default;
 
-void GbkEditBox::setText(const Text& text) {
+void GbkEditBox::set_text(const Text& text) {
     bytes_ = text;
     lines_.rebuild(bytes_);
     history_.clear();
@@ -54,7 +54,7 @@ void GbkEditBox::append(const Text& text) {
     emit textChanged();
 }
 
-void GbkEditBox::setSelection(std::size_t anchor, std::size_t caret) {
+void GbkEditBox::set_selection(std::size_t anchor, std::size_t caret) {
     anchor_ = std::min(anchor, bytes_.size());
     caret_ = std::min(caret, bytes_.size());
     preferred_x_ = -1;
@@ -63,7 +63,7 @@ void GbkEditBox::setSelection(std::size_t anchor, std::size_t caret) {
     viewport()->update();
 }
 
-Text GbkEditBox::selectedText() const {
+Text GbkEditBox::selected_text() const {
     const auto [start, end] = std::minmax(anchor_, caret_);
     return bytes_.substr(start, end - start);
 }
@@ -136,14 +136,14 @@ void GbkEditBox::redo() {
 void GbkEditBox::copy() const {
     if (anchor_ == caret_)
         return;
-    QGuiApplication::clipboard()->setText(gbk_to_screen(selectedText()));
+    QGuiApplication::clipboard()->setText(gbk_to_screen(selected_text()));
 }
 
 void GbkEditBox::cut() {
     if (anchor_ == caret_)
         return;
     copy();
-    deleteSelection();
+    delete_selection();
 }
 
 void GbkEditBox::paste() {
@@ -155,11 +155,11 @@ void GbkEditBox::paste() {
     replace_selection(screen_to_gbk_or_question_marks(pasted), false);
 }
 
-void GbkEditBox::selectAll() {
-    setSelection(0, bytes_.size());
+void GbkEditBox::select_all() {
+    set_selection(0, bytes_.size());
 }
 
-void GbkEditBox::deleteSelection() {
+void GbkEditBox::delete_selection() {
     replace_selection({}, false);
 }
 

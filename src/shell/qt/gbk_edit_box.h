@@ -35,37 +35,37 @@ class GbkEditBox : public QAbstractScrollArea {
     // The whole content, exactly the bytes put in and typed.
     const Text& text() const { return bytes_; }
     // Replaces the whole content; the caret goes to the start and the undo is emptied.
-    void setText(const Text& text);
+    void set_text(const Text& text);
     // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
     // after them and brings the end into view. Not entered into the undo.
     void append(const Text& text);
 
     // The selection as byte offsets; anchor == caret when nothing is selected.
-    std::size_t caretPosition() const { return caret_; }
-    std::size_t anchorPosition() const { return anchor_; }
-    void setSelection(std::size_t anchor, std::size_t caret);
-    Text selectedText() const;
+    std::size_t caret_position() const { return caret_; }
+    std::size_t anchor_position() const { return anchor_; }
+    void set_selection(std::size_t anchor, std::size_t caret);
+    Text selected_text() const;
 
     // The first logical line shown at the top (a long line may start above the box).
-    std::size_t firstVisibleLine() const { return top_.line; }
+    std::size_t first_visible_line() const { return top_.line; }
     // True when the last line of the content is shown whole.
-    bool isEndVisible();
+    bool is_end_visible();
 
     void undo();
     void redo();
     void cut();
     void copy() const;
     void paste();
-    void selectAll();
-    void deleteSelection();
+    void select_all();
+    void delete_selection();
 
     // The box's own context menu (undo, redo, cut, copy, paste, delete, select all).
-    std::unique_ptr<QMenu> createContextMenu();
+    std::unique_ptr<QMenu> create_context_menu();
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
   signals:
-    // Once for every change: a user edit, a setText (even of the same bytes), an append.
+    // Once for every change: a user edit, a set_text (even of the same bytes), an append.
     void textChanged();
     void doubleClicked();
 

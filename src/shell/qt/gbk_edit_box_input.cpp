@@ -174,7 +174,7 @@ bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
     const int page = std::max(1, full_rows_on_screen() - 1);
 
     if (event->matches(Key::SelectAll)) {
-        selectAll();
+        select_all();
     } else if (event->matches(Key::Copy)) {
         copy();
     } else if (event->matches(Key::Cut)) {
@@ -220,13 +220,13 @@ bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
         move(bytes_.size(), event->matches(Key::SelectEndOfDocument));
     } else if (event->matches(Key::Delete) || event->key() == Qt::Key_Delete) {
         if (has_selection) {
-            deleteSelection();
+            delete_selection();
         } else if (caret_ < bytes_.size()) {
             user_edit(caret_, next() - caret_, {}, false);
         }
     } else if (event->key() == Qt::Key_Backspace) {
         if (has_selection) {
-            deleteSelection();
+            delete_selection();
         } else if (caret_ > 0) {
             const std::size_t from = previous();
             user_edit(from, caret_ - from, {}, false);
@@ -287,7 +287,7 @@ QVariant GbkEditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImSurroundingText:
             return self.layout_of(line)->text();
         case Qt::ImCurrentSelection:
-            return gbk_to_screen(selectedText());
+            return gbk_to_screen(selected_text());
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
     }
@@ -333,7 +333,7 @@ std::size_t GbkEditBox::position_at(QPoint point) {
     return lines_.line_start(at.line) + layout->offset_of_index(index);
 }
 
-std::unique_ptr<QMenu> GbkEditBox::createContextMenu() {
+std::unique_ptr<QMenu> GbkEditBox::create_context_menu() {
     auto menu = std::make_unique<QMenu>(this);
     const bool has_selection = anchor_ != caret_;
     menu->addAction(tr("&Undo"), this, &GbkEditBox::undo)->setEnabled(history_.can_undo());
@@ -342,14 +342,14 @@ std::unique_ptr<QMenu> GbkEditBox::createContextMenu() {
     menu->addAction(tr("Cu&t"), this, &GbkEditBox::cut)->setEnabled(has_selection);
     menu->addAction(tr("&Copy"), this, &GbkEditBox::copy)->setEnabled(has_selection);
     menu->addAction(tr("&Paste"), this, &GbkEditBox::paste);
-    menu->addAction(tr("Delete"), this, &GbkEditBox::deleteSelection)->setEnabled(has_selection);
+    menu->addAction(tr("Delete"), this, &GbkEditBox::delete_selection)->setEnabled(has_selection);
     menu->addSeparator();
-    menu->addAction(tr("Select &All"), this, &GbkEditBox::selectAll)->setEnabled(!bytes_.empty());
+    menu->addAction(tr("Select &All"), this, &GbkEditBox::select_all)->setEnabled(!bytes_.empty());
     return menu;
 }
 
 void GbkEditBox::contextMenuEvent(QContextMenuEvent* event) {
-    const std::unique_ptr<QMenu> menu = createContextMenu();
+    const std::unique_ptr<QMenu> menu = create_context_menu();
     menu->exec(event->globalPos());
 }
 

@@ -112,7 +112,7 @@ GbkEditBox::RowPos GbkEditBox::last_top() {
     return rows_before({last, rows_of(last) - 1}, full_rows_on_screen() - 1);
 }
 
-bool GbkEditBox::isEndVisible() {
+bool GbkEditBox::is_end_visible() {
     const std::size_t last = lines_.line_count() - 1;
     return rows_after(top_, full_rows_on_screen() - 1) == RowPos{last, rows_of(last) - 1};
 }

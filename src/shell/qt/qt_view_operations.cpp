@@ -65,7 +65,7 @@ Text QtViewOperations::read_control_text(Control control) {
 void QtViewOperations::set_control_text(Control control, const Text& text) {
     on_ui_thread([&] {
         if (GbkEditBox* multi_line = multi_line_box(control)) {
-            multi_line->setText(text);
+            multi_line->set_text(text);
             return;
         }
         QWidget* widget = controls_.find(control);
