@@ -4,9 +4,8 @@
 #include <thread>
 
 #include "runs/delay_setting.h"
-#include "runs/domain_check.h"
 #include "runs/domain_list.h"
-#include "runs/report_block.h"
+#include "runs/run_steps.h"
 #include "runs/run_texts.h"
 
 namespace zerlith {

@@ -1,7 +1,6 @@
 #include "runs/single_domain_run.h"
 
-#include "runs/domain_check.h"
-#include "runs/report_block.h"
+#include "runs/run_steps.h"
 #include "runs/run_texts.h"
 
 namespace zerlith {
