@@ -1,10 +1,10 @@
 #include "lookups/gbk_conversion.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "lookups/iconv_descriptor.h"
 
 namespace zerlith {
 
@@ -14,20 +14,10 @@ namespace {
 // is measurable, so each thread keeps its own, reset before every conversion.
 class Utf8ToGbkConverter {
   public:
-    Utf8ToGbkConverter() : cd_(iconv_open("GBK", "UTF-8")) {}
-    ~Utf8ToGbkConverter() {
-        if (valid())
-            iconv_close(cd_);
-    }
-    Utf8ToGbkConverter(const Utf8ToGbkConverter&) = delete;
-    Utf8ToGbkConverter& operator=(const Utf8ToGbkConverter&) = delete;
-
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
     ByteSet convert(std::string_view utf8) {
-        if (!valid())
+        if (!descriptor_.valid())
             return {};
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        descriptor_.reset();
         // A GBK character never takes more bytes than its UTF-8 form, so one pass suffices;
         // the loop only guards against a converter that thinks otherwise.
         ByteSet out(utf8.size() + 16, '\0');
@@ -37,7 +27,7 @@ class Utf8ToGbkConverter {
         while (true) {
             char* out_ptr = out.data() + written;
             std::size_t out_left = out.size() - written;
-            const std::size_t rc = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
+            const std::size_t rc = descriptor_.convert(&in_ptr, &in_left, &out_ptr, &out_left);
             written = out.size() - out_left;
             if (rc != static_cast<std::size_t>(-1))
                 break;
@@ -50,7 +40,7 @@ class Utf8ToGbkConverter {
     }
 
   private:
-    iconv_t cd_;
+    IconvDescriptor descriptor_{"GBK", "UTF-8"};
 };
 
 }  // namespace

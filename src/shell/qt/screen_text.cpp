@@ -1,12 +1,11 @@
 #include "shell/qt/screen_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "lookups/gbk_conversion.h"
+#include "lookups/iconv_descriptor.h"
 
 namespace zerlith {
 
@@ -18,24 +17,14 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 // painted line would be measurable.
 class GbkToUtf8Converter {
   public:
-    GbkToUtf8Converter() : cd_(iconv_open("UTF-8", "GBK")) {}
-    ~GbkToUtf8Converter() {
-        if (valid())
-            iconv_close(cd_);
-    }
-    GbkToUtf8Converter(const GbkToUtf8Converter&) = delete;
-    GbkToUtf8Converter& operator=(const GbkToUtf8Converter&) = delete;
-
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
     std::string convert(std::string_view gbk) {
         std::string out;
-        if (!valid()) {
+        if (!descriptor_.valid()) {
             for (std::size_t i = 0; i < gbk.size(); ++i)
                 out += kReplacementUtf8;
             return out;
         }
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        descriptor_.reset();
         // A GBK character takes at most 3 UTF-8 bytes and a replaced byte exactly 3.
         out.resize(gbk.size() * 3 + 4);
         char* in_ptr = const_cast<char*>(gbk.data());
@@ -43,7 +32,8 @@ class GbkToUtf8Converter {
         char* out_ptr = out.data();
         std::size_t out_left = out.size();
         while (in_left > 0) {
-            if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1))
+            if (descriptor_.convert(&in_ptr, &in_left, &out_ptr, &out_left) !=
+                static_cast<std::size_t>(-1))
                 break;
             if (errno != EILSEQ && errno != EINVAL)
                 break;  // E2BIG cannot happen, see above
@@ -53,14 +43,14 @@ class GbkToUtf8Converter {
             out_left -= kReplacementUtf8.size();
             ++in_ptr;
             --in_left;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            descriptor_.reset();
         }
         out.resize(out.size() - out_left);
         return out;
     }
 
   private:
-    iconv_t cd_;
+    IconvDescriptor descriptor_{"UTF-8", "GBK"};
 };
 
 // The bytes of the UTF-8 sequence that begins with `lead`.
@@ -76,16 +66,6 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 // UTF-8, as QString::toUtf8() makes it from a text without lone surrogates.
 class Utf8ToGbkMarkingConverter {
   public:
-    Utf8ToGbkMarkingConverter() : cd_(iconv_open("GBK", "UTF-8")) {}
-    ~Utf8ToGbkMarkingConverter() {
-        if (valid())
-            iconv_close(cd_);
-    }
-    Utf8ToGbkMarkingConverter(const Utf8ToGbkMarkingConverter&) = delete;
-    Utf8ToGbkMarkingConverter& operator=(const Utf8ToGbkMarkingConverter&) = delete;
-
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
     Text convert(std::string_view utf8) {
         // A GBK character never takes more bytes than its UTF-8 form, nor does a '?', so one
         // pass suffices; growing only guards against a converter that thinks otherwise.
@@ -93,17 +73,18 @@ class Utf8ToGbkMarkingConverter {
         std::size_t written = 0;
         char* in_ptr = const_cast<char*>(utf8.data());
         std::size_t in_left = utf8.size();
-        if (valid())
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (descriptor_.valid())
+            descriptor_.reset();
         while (in_left > 0) {
             char* out_ptr = out.data() + written;
             std::size_t out_left = out.size() - written;
-            const bool whole = valid() && iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) !=
-                                              static_cast<std::size_t>(-1);
+            const bool whole = descriptor_.valid() &&
+                               descriptor_.convert(&in_ptr, &in_left, &out_ptr, &out_left) !=
+                                   static_cast<std::size_t>(-1);
             written = out.size() - out_left;
             if (whole)
                 break;
-            if (valid() && errno == E2BIG) {
+            if (descriptor_.valid() && errno == E2BIG) {
                 out.resize(out.size() * 2);
                 continue;
             }
@@ -115,15 +96,15 @@ class Utf8ToGbkMarkingConverter {
                 std::min(in_left, utf8_sequence_length(static_cast<unsigned char>(*in_ptr)));
             in_ptr += skipped;
             in_left -= skipped;
-            if (valid())
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            if (descriptor_.valid())
+                descriptor_.reset();
         }
         out.resize(written);
         return out;
     }
 
   private:
-    iconv_t cd_;
+    IconvDescriptor descriptor_{"GBK", "UTF-8"};
 };
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// One iconv conversion descriptor, opened for a pair of encodings and closed with its owner.
+// A descriptor is not safe to share between threads; the converters keep one per thread.
+
+#include <iconv.h>
+
+#include <cstddef>
+
+namespace zerlith {
+
+class IconvDescriptor {
+  public:
+    IconvDescriptor(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~IconvDescriptor() {
+        if (valid())
+            iconv_close(cd_);
+    }
+    IconvDescriptor(const IconvDescriptor&) = delete;
+    IconvDescriptor& operator=(const IconvDescriptor&) = delete;
+
+    // False when the system knows no such conversion.
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Back to the initial state, before a new text or after a skipped sequence.
+    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+    // iconv(3) on this descriptor: (size_t)-1 with errno set on an error.
+    std::size_t convert(char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
+        return iconv(cd_, in, in_left, out, out_left);
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+}  // namespace zerlith
