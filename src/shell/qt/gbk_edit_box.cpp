@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "shell/qt/screen_text.h"
 
@@ -30,8 +31,8 @@ GbkEditBox::GbkEditBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 GbkEditBox::~GbkEditBox() = default;
 
-void GbkEditBox::set_text(const Text& text) {
-    bytes_ = text;
+void GbkEditBox::set_text(Text text) {
+    bytes_ = std::move(text);
     lines_.rebuild(bytes_);
     history_.clear();
     caret_ = anchor_ = 0;

@@ -34,8 +34,9 @@ class GbkEditBox : public QAbstractScrollArea {
 
     // The whole content, exactly the bytes put in and typed.
     const Text& text() const { return bytes_; }
-    // Replaces the whole content; the caret goes to the start and the undo is emptied.
-    void set_text(const Text& text);
+    // Replaces the whole content, taking the text over; the caret goes to the start and the
+    // undo is emptied.
+    void set_text(Text text);
     // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
     // after them and brings the end into view. Not entered into the undo.
     void append(const Text& text);
