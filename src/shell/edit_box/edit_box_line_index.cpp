@@ -1,6 +1,7 @@
 #include "shell/edit_box/edit_box_line_index.h"
 
 #include <algorithm>
+#include <array>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,19 +59,66 @@ struct Walked {
     std::size_t last_line;  // the line of the last start walked over
 };
 
+// The bits set in a 16-bit mask; without a population count instruction in the baseline
+// instruction set, the compiler's own would be a call.
+std::size_t bit_count(unsigned mask) {
+    static constexpr auto kBitsOfByte = [] {
+        std::array<unsigned char, 256> bits{};
+        for (std::size_t i = 1; i < bits.size(); ++i)
+            bits[i] = static_cast<unsigned char>(bits[i / 2] + (i & 1));
+        return bits;
+    }();
+    return kBitsOfByte[mask & 0xFF] + kBitsOfByte[(mask >> 8) & 0xFF];
+}
+
+// Whether the byte at `at` ends a line: an LF, or a CR that no LF follows.
+bool ends_line(std::string_view text, std::size_t at) {
+    return text[at] == '\n' ||
+           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
 // Walks the line starts after `from` and before `until` (npos: to the end), putting the
-// marks that fall due into `out`.
+// marks that fall due into `out`. Loading a history is dominated by this walk: where no mark
+// can fall due, whole blocks of bytes are counted at once.
 template <typename Mark>
 Walked lay_marks(std::string_view text, Mark from, std::size_t until, std::vector<Mark>& out) {
     Mark last = from;
     std::size_t line = from.line;
-    for (std::size_t start = next_line_start(text, from.start); start != npos && start < until;
-         start = next_line_start(text, start)) {
+    const auto walked_to = [&](std::size_t start) {
         ++line;
         if (line - last.line >= kLinesPerMark || start - last.start >= kBytesPerMark) {
             last = {line, start};
             out.push_back(last);
         }
+    };
+    std::size_t at = from.start;
+#if defined(__SSE2__)
+    const char* const data = text.data();
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    // A block of 16 bytes gives the starts after them, up to at + 16; the byte after the
+    // block tells whether a CR at its end ends a line.
+    for (; at + 17 <= text.size() && at + 16 < until; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(block, lf),
+                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(block, cr)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        if (mask == 0)
+            continue;
+        const std::size_t count = bit_count(mask);
+        if (line + count - last.line < kLinesPerMark && at + 16 - last.start < kBytesPerMark) {
+            line += count;
+            continue;
+        }
+        for (; mask != 0; mask &= mask - 1)
+            walked_to(at + static_cast<std::size_t>(__builtin_ctz(mask)) + 1);
+    }
+#endif
+    for (; at < text.size() && at + 1 < until; ++at) {
+        if (ends_line(text, at))
+            walked_to(at + 1);
     }
     return {line};
 }
