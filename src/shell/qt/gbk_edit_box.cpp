@@ -50,8 +50,10 @@ void GbkEditBox::append(const Text& text) {
     caret_ = anchor_ = bytes_.size();
     preferred_x_ = -1;
     history_.end_typing_run();
+    appending_ = true;
     content_changed();
     ensure_caret_visible();
+    appending_ = false;
     emit textChanged();
 }
 

@@ -119,6 +119,9 @@ class GbkEditBox : public QAbstractScrollArea {
     int screen_row_of(RowPos pos);
     RowPos last_top();
     void scroll_to(RowPos top);
+    // The scroll bar and the screen catch up with the view at the next frame: a run's
+    // appends, coming faster than frames, cost one paint a frame instead of one each.
+    void show_at_next_frame();
     void ensure_caret_visible();
     void sync_scroll_bar();
     void content_changed();
@@ -148,6 +151,8 @@ class GbkEditBox : public QAbstractScrollArea {
     bool syncing_scroll_bar_ = false;
     int wheel_remainder_ = 0;
 
+    QBasicTimer frame_timer_;
+    bool appending_ = false;
     QBasicTimer blink_timer_;
     bool caret_shown_ = true;
     QString preedit_;

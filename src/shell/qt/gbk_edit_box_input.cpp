@@ -49,6 +49,12 @@ void GbkEditBox::restart_blinking() {
 }
 
 void GbkEditBox::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == frame_timer_.timerId()) {
+        frame_timer_.stop();
+        sync_scroll_bar();
+        viewport()->update();
+        return;
+    }
     if (event->timerId() != blink_timer_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;

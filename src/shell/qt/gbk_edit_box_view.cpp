@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kWheelStep = 120;  // one notch of a usual mouse wheel
 constexpr std::size_t kIntMax = std::numeric_limits<int>::max();
+constexpr int kFrameMilliseconds = 16;  // a frame of a 60 Hz screen
 
 }  // namespace
 
@@ -118,8 +119,18 @@ bool GbkEditBox::is_end_visible() {
 
 void GbkEditBox::scroll_to(RowPos top) {
     top_ = std::min(top, last_top());
+    if (appending_) {
+        show_at_next_frame();
+        return;
+    }
+    frame_timer_.stop();  // anything else is shown at once, a pending append with it
     sync_scroll_bar();
     viewport()->update();
+}
+
+void GbkEditBox::show_at_next_frame() {
+    if (!frame_timer_.isActive())
+        frame_timer_.start(kFrameMilliseconds, this);
 }
 
 void GbkEditBox::ensure_caret_visible() {
