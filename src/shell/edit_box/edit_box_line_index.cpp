@@ -127,6 +127,7 @@ Walked lay_marks(std::string_view text, Mark from, std::size_t until, std::vecto
 
 void LineIndex::rebuild(std::string_view text) {
     marks_.assign(1, {0, 0});
+    recent_ = {0, 0};
     shifted_after_ = 0;
     pending_lines_ = 0;
     pending_bytes_ = 0;
@@ -175,11 +176,16 @@ std::size_t LineIndex::first_mark_after(std::size_t pos) const {
 }
 
 std::size_t LineIndex::line_start(std::string_view text, std::size_t line) const {
-    const Mark from = mark(mark_for_line(line));
+    Mark from = mark(mark_for_line(line));
+    if (recent_.line <= line && recent_.line > from.line)
+        from = recent_;
     std::size_t start = from.start;
     for (std::size_t at = from.line; at < line && start != npos; ++at)
         start = next_line_start(text, start);
-    return start == npos ? text.size() : start;
+    if (start == npos)
+        return text.size();
+    recent_ = {line, start};
+    return start;
 }
 
 std::size_t LineIndex::line_end(std::string_view text, std::size_t line) const {
@@ -188,13 +194,15 @@ std::size_t LineIndex::line_end(std::string_view text, std::size_t line) const {
 }
 
 std::size_t LineIndex::line_of(std::string_view text, std::size_t pos) const {
-    const Mark from = mark(mark_for_position(pos, false));
-    std::size_t line = from.line;
+    Mark from = mark(mark_for_position(pos, false));
+    if (recent_.start <= pos && recent_.start > from.start)
+        from = recent_;
     for (std::size_t start = next_line_start(text, from.start); start != npos && start <= pos;
          start = next_line_start(text, start)) {
-        ++line;
+        from = {from.line + 1, start};
     }
-    return line;
+    recent_ = from;
+    return from.line;
 }
 
 void LineIndex::settle_shift_up_to(std::size_t index) {
@@ -223,6 +231,7 @@ void LineIndex::update(std::string_view text, std::size_t pos, std::size_t remov
     // The rescan starts at a mark before the edit, not at it: a lone CR before the edit may
     // pair with an inserted LF. It ends at the first mark past the removed bytes: its byte
     // and the one before it are unchanged, so it still starts a line, only shifted.
+    recent_ = {0, 0};
     const std::size_t first = mark_for_position(pos, true);
     const std::size_t kept_from = first_mark_after(pos + removed);
     settle_shift_up_to(first);

@@ -60,6 +60,9 @@ class LineIndex {
     std::size_t pending_lines_ = 0;
     std::size_t pending_bytes_ = 0;
     std::size_t line_count_ = 1;
+    // The line found last: the view walks lines one after another, and the next one is
+    // found from there rather than from its mark. Only ever a true line start.
+    mutable Mark recent_{0, 0};
 };
 
 // The position just after the first line break at or after `from`, or npos when there is none.
