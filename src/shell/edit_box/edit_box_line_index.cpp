@@ -24,7 +24,7 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
     const std::size_t size = text.size();
     std::size_t i = from;
 #if defined(__SSE2__)
-    // Loading the whole 64 MiB history at start-up is dominated by this scan.
+    // A long line is walked over sixteen bytes at a time.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     for (; i + 16 <= size; i += 16) {
