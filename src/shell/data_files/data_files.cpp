@@ -35,7 +35,7 @@ bool DataFiles::save_change(const Text& path, const Text& text, const TextChange
         return save_whole(path, text, change.number);
     std::optional<FileStamp> saved_as;
     switch (append_to_data_file(path, std::string_view(text).substr(*change.appended_at),
-                                last->second.stamp, flush_, saved_as)) {
+                                last->second.stamp, flush_of_appends(), saved_as)) {
         case Appended::yes:
             if (saved_as)
                 last->second = {*saved_as, change.number};
@@ -51,6 +51,14 @@ bool DataFiles::save_change(const Text& path, const Text& text, const TextChange
     return save_whole(path, text, change.number);
 }
 
+Flush DataFiles::flush_of_whole_saves() const {
+    return policy_ == FlushPolicy::none ? Flush::none : Flush::to_disk;
+}
+
+Flush DataFiles::flush_of_appends() const {
+    return policy_ == FlushPolicy::every_save ? Flush::to_disk : Flush::none;
+}
+
 bool DataFiles::stands_in_open_file_table(const Text& path) const {
     return std::any_of(open_files_.begin(), open_files_.end(),
                        [&](const auto& file) { return file->is_file_at(path); });
@@ -62,7 +70,7 @@ bool DataFiles::save_whole(const Text& path, const Text& text,
     if (path.empty() || stands_in_open_file_table(path))
         return false;
     std::optional<FileStamp> saved_as;
-    if (!replace_data_file(path, text, flush_, &saved_as))
+    if (!replace_data_file(path, text, flush_of_whole_saves(), &saved_as))
         return false;
     if (saved_as)
         last_saves_[path] = {*saved_as, change_number};

@@ -9,6 +9,12 @@
 // of the whole text. A failed save, either way, leaves the file as the last completed save
 // left it, and the next change saves the whole text again.
 //
+// Which saves wait for the disk (FlushPolicy): by default the whole-text saves, so that a
+// power cut never leaves a file empty or torn, but not the appends, whose flush would cost
+// more than the append itself many times over (a run's every report line, a keystroke);
+// the system writes them out within its write-back delay, and a power cut before that takes
+// the file back to an earlier text of the box, possibly followed by part of a later piece.
+//
 // A load enters its file in the open-file table and leaves it open; only
 // close_all_data_files() closes files, every file of the table at once, whoever opened it.
 // A save of a file that stands in the table fails: this is how loading a box at start-up,
@@ -30,8 +36,12 @@ namespace zerlith {
 
 class DataFiles {
   public:
-    // Flush::none leaves the writing out to the system (measurements, throw-away files).
-    explicit DataFiles(Flush flush = Flush::to_disk) : flush_(flush) {}
+    enum class FlushPolicy {
+        every_save,   // whole-text saves and appends
+        whole_saves,  // whole-text saves alone: the program's
+        none,         // nothing (measurements)
+    };
+    explicit DataFiles(FlushPolicy policy = FlushPolicy::whole_saves) : policy_(policy) {}
 
     // The file's text under the read rule; the empty text for an empty path, a missing,
     // read-only or unreadable file. An opened file stays in the open-file table.
@@ -63,7 +73,10 @@ class DataFiles {
     bool stands_in_open_file_table(const Text& path) const;
     bool save_whole(const Text& path, const Text& text, std::optional<std::uint64_t> change_number);
 
-    const Flush flush_;
+    Flush flush_of_whole_saves() const;
+    Flush flush_of_appends() const;
+
+    const FlushPolicy policy_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<SharedDataFile>> open_files_;
     std::map<Text, LastSave> last_saves_;  // by path
