@@ -308,8 +308,8 @@ bool has_hidden_name(const std::string& folder) {
     if (!content)
         return ::testing::AssertionFailure() << "no such file";
     return ::testing::AssertionFailure()
-           << "the file holds " << content->size() << " bytes, no text the box held since its "
-           << least << "th append";
+           << "the file holds " << content->size() << " bytes, no text the box held from its "
+           << "append " << least << " on";
 }
 
 class DataFolderFault : public testing::ProxyFreeTest,
