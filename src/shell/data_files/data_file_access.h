@@ -40,4 +40,7 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path);
 // leaves new bytes over old ones (data_file_access_in_place_posix.h).
 bool replace_data_file(const Text& path, const ByteSet& bytes);
 
+// The separator the data paths are joined with: "/" here, the backslash on Windows.
+char path_separator();
+
 }  // namespace zerlith

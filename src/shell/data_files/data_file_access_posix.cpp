@@ -205,4 +205,8 @@ bool replace_data_file(const Text& path, const ByteSet& bytes) {
            write_in_place(descriptor, static_cast<std::size_t>(old.st_size), bytes);
 }
 
+char path_separator() {
+    return '/';
+}
+
 }  // namespace zerlith
