@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine: CMake's emulator for the tests and
+# their discovery, and windows.sh's way to start the program. The ANSI code page is 936
+# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252). The Wine prefix is ZERLITH_WINEPREFIX, else the
+# "wineprefix" folder of the build folder that holds the program (the nearest folder above it
+# with a CMakeCache.txt), made once with wineboot and reused. Wine's own messages are off.
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 program.exe [arguments...]" >&2
+  exit 2
+fi
+
+prefix="${ZERLITH_WINEPREFIX:-}"
+if [ -z "$prefix" ]; then
+  folder="$(cd "$(dirname "$1")" && pwd)"
+  while [ "$folder" != / ] && [ ! -e "$folder/CMakeCache.txt" ]; do
+    folder="$(dirname "$folder")"
+  done
+  if [ "$folder" = / ]; then
+    echo "$0: $1 is in no build folder; set ZERLITH_WINEPREFIX" >&2
+    exit 2
+  fi
+  prefix="$folder/wineprefix"
+fi
+
+export WINEPREFIX="$prefix"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export LC_ALL=zh_CN.UTF-8
+# No Mono or Gecko installers when the prefix is made, and no window for it.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  # One process makes the prefix; others that start meanwhile wait for it.
+  (
+    flock 9
+    if [ ! -e "$WINEPREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+exec wine "$@"
