@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <map>
 #include <string>
 
 #include "runs/batch_run.h"
@@ -243,14 +244,14 @@ void MainWindow::stack_controls() {
         Control::简单超文本框1,  Control::状态框,     Control::标签,       Control::分组框1,
         Control::分组框2,
     };
-    HWND above = HWND_TOP;
+    // Each goes below the one placed before it among its siblings.
+    std::map<HWND, HWND> last_of_parent;
     for (const Control each : top_to_bottom) {
         HWND window = control(each);
         if (window == nullptr)
             continue;
-        // Each goes below the one before it among its siblings.
-        const bool first_of_parent = above == HWND_TOP || GetParent(above) != GetParent(window);
-        SetWindowPos(window, first_of_parent ? HWND_TOP : above, 0, 0, 0, 0,
+        HWND& above = last_of_parent[GetParent(window)];
+        SetWindowPos(window, above == nullptr ? HWND_TOP : above, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         above = window;
     }
@@ -375,10 +376,17 @@ LRESULT CALLBACK MainWindow::container_procedure(HWND window, UINT message, WPAR
                                                  LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
     auto* self = reinterpret_cast<MainWindow*>(data);
     LRESULT result = 0;
-    if (message == WM_NCDESTROY)
+    if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &MainWindow::container_procedure, id);
-    else if (message != WM_SETCURSOR &&
-             self->handle_control_message(message, wparam, lparam, result))
+    } else if (message == WM_ERASEBKGND) {
+        // A group box draws its frame alone; the window's background under it is drawn
+        // here, since its parent clips its children out of its own painting.
+        RECT inside{};
+        GetClientRect(window, &inside);
+        FillRect(reinterpret_cast<HDC>(wparam), &inside, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    } else if (message != WM_SETCURSOR &&
+               self->handle_control_message(message, wparam, lparam, result))
         return result;
     return DefSubclassProc(window, message, wparam, lparam);
 }
