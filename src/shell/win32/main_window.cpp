@@ -118,14 +118,19 @@ HWND make_delay_box(const ControlModel& model, HWND parent) {
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk_to_screen(item).c_str()));
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(box, CB_LIMITTEXT, 0, 0);
-    // The closed box takes the model's height: its edit field is made to fit.
-    RECT closed{};
-    GetWindowRect(box, &closed);
-    const auto field =
-        static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int wanted = field + (model.place.height - static_cast<int>(closed.bottom - closed.top));
-    if (wanted > 0)
-        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+    // The closed box takes the model's height: its edit field is made to fit. What the field
+    // height set becomes differs between systems (Wine adds 2), so it is set, measured and
+    // corrected once.
+    int request = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int round = 0; round < 2; ++round) {
+        RECT closed{};
+        GetWindowRect(box, &closed);
+        const int off_by = model.place.height - static_cast<int>(closed.bottom - closed.top);
+        if (off_by == 0 || request + off_by <= 0)
+            break;
+        request += off_by;
+        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    }
     return box;
 }
 
