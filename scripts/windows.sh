@@ -23,7 +23,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 install_tools() {
   local packages=(
     cmake ninja-build g++-mingw-w64-i686 googletest
-    wine wine32 xvfb xauth openbox xdotool x11-utils imagemagick
+    wine wine32 xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming
     ca-certificates
   )
   # npm fetches the libiconv sources; a Node.js from elsewhere may bring its own.
@@ -89,7 +89,13 @@ case "$command" in
     configure_and_build
     # One Wine prefix for the build folder, made once and reused by every test.
     export ZERLITH_WINEPREFIX="$PWD/$build/wineprefix"
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+    # The window tests need a display: a virtual one when there is none.
+    if [ -n "${DISPLAY:-}" ]; then
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+    else
+      xvfb-run -a -s "-screen 0 1024x768x24" \
+        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+    fi
     ;;
   run)
     configure_and_build --target zerlith
@@ -97,6 +103,6 @@ case "$command" in
     if [ -n "${DISPLAY:-}" ]; then
       exec scripts/wine_run.sh "$program"
     fi
-    exec xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine_run.sh "$program"
+    exec bash scripts/windows_screenshot.sh "$program" docs/screenshot-windows.png
     ;;
 esac

@@ -38,6 +38,17 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
     flock 9
     if [ ! -e "$WINEPREFIX/system.reg" ]; then
       wineboot -i >/dev/null 2>&1
+      # 宋体 (SimSun), the window's font, drawn with the CJK font windows.sh installs. The
+      # names go in through a UTF-16 .reg file: the command line would mangle 宋体.
+      reg_file="$(mktemp --suffix=.reg)"
+      {
+        printf '\xff\xfe'
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n"宋体"="%s"\r\n"SimSun"="%s"\r\n' \
+          '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' 'AR PL UMing CN' 'AR PL UMing CN' |
+          iconv -f UTF-8 -t UTF-16LE
+      } >"$reg_file"
+      wine regedit /S "$(winepath -w "$reg_file" 2>/dev/null)" >/dev/null 2>&1
+      rm -f "$reg_file"
       wineserver -w
     fi
   ) 9>"$WINEPREFIX.lock"
