@@ -25,6 +25,8 @@ install_tools() {
     cmake ninja-build g++-mingw-w64-i686 googletest
     wine wine32 xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming
     ca-certificates
+    # scripts/netns_run.sh: the network namespace of the tests that ask the services' hosts
+    iproute2 util-linux mount
   )
   # npm fetches the libiconv sources; a Node.js from elsewhere may bring its own.
   command -v npm >/dev/null || packages+=(npm)

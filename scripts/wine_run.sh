@@ -27,7 +27,6 @@ fi
 export WINEPREFIX="$prefix"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-export LC_ALL=zh_CN.UTF-8
 # No Mono or Gecko installers when the prefix is made, and no window for it.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -37,7 +36,7 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   (
     flock 9
     if [ ! -e "$WINEPREFIX/system.reg" ]; then
-      wineboot -i >/dev/null 2>&1
+      env LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1
       # 宋体 (SimSun), the window's font, drawn with the CJK font windows.sh installs. The
       # names go in through a UTF-16 .reg file: the command line would mangle 宋体.
       reg_file="$(mktemp --suffix=.reg)"
@@ -54,4 +53,5 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-exec wine "$@"
+# Set for Wine alone: no glibc locale of that name has to exist (the shell would warn).
+exec env LC_ALL=zh_CN.UTF-8 wine "$@"

@@ -121,7 +121,8 @@ void Connection::reset() {
     sockets::reset_on_close(socket_);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::uint16_t port)
+    : handler_(std::move(handler)), port_(port) {
     listener_ = sockets::listen_on_loopback(port_);
     if (listener_ == sockets::kNone)
         throw std::runtime_error("loopback server: cannot listen");

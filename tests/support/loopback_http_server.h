@@ -56,7 +56,8 @@ using Handler = std::function<void(const ReceivedRequest&, Connection&)>;
 
 class LoopbackHttpServer {
   public:
-    explicit LoopbackHttpServer(Handler handler);
+    // On a port the system picks, or on the port given (a network namespace's port 80).
+    explicit LoopbackHttpServer(Handler handler, std::uint16_t port = 0);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;

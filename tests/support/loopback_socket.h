@@ -11,8 +11,8 @@ namespace zerlith::testing::sockets {
 using Socket = std::intptr_t;
 inline constexpr Socket kNone = -1;
 
-// A listening TCP socket on 127.0.0.1 at a port the system picks, which it stores in port;
-// kNone when there is none.
+// A listening TCP socket on 127.0.0.1 at the port given, or when that is 0 at a port the
+// system picks, which it stores in port; kNone when there is none.
 Socket listen_on_loopback(std::uint16_t& port);
 // The next connection, or kNone.
 Socket accept_connection(Socket listener);

@@ -30,7 +30,7 @@ Socket listen_on_loopback(std::uint16_t& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return kNone;
-    sockaddr_in addr = loopback_address(0);
+    sockaddr_in addr = loopback_address(port);
     socklen_t len = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(fd, 128) != 0 ||

@@ -39,7 +39,7 @@ Socket listen_on_loopback(std::uint16_t& port) {
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
         return kNone;
-    sockaddr_in addr = loopback_address(0);
+    sockaddr_in addr = loopback_address(port);
     int len = sizeof addr;
     if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 128) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
