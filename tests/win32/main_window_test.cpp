@@ -209,6 +209,18 @@ TEST_F(Win32MainWindowTest, ButtonsAndLabelsUseSongAtTheirCharacterHeights) {
         EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
         EXPECT_EQ(font.lfHeight, -row.pixels);
         EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        // The font the system gives for 宋体 has a glyph for every character of the text.
+        HWND window = control(row.control);
+        const std::wstring text = text_of(window);
+        HDC dc = GetDC(window);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        std::vector<WORD> glyphs(text.size());
+        GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}), 0);
     }
 }
 
