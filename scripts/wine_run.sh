@@ -26,6 +26,21 @@ fi
 
 export WINEPREFIX="$prefix"
 export WINEARCH=win32
+# Wine turns file names into Linux ones in the C library's encoding: without the zh_CN.UTF-8
+# locale that is ASCII, and a GBK name (a folder called 工具) cannot be made. Where the system
+# has not generated the locale, it is made once beside the prefix from Debian's locale sources
+# (package locales) and found through LOCPATH; the system's own locales stay as they are.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
+  export LOCPATH="$prefix.locale"
+  if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$LOCPATH"
+    (
+      flock 9
+      [ -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] ||
+        localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 || true
+    ) 9>"$prefix.locale.lock"
+  fi
+fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installers when the prefix is made, and no window for it.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -216,34 +217,67 @@ void use_preconfigured_proxy(HINTERNET connection) {
     InternetSetOptionA(connection, INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
 }
 
-// How many bytes each read asks for: the announced length and one byte more, at most
-// 102400, when the response announces a positive length; 10240 otherwise.
-std::size_t read_size(HINTERNET request) {
-    DWORD length = 0;
-    DWORD size = sizeof length;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
-                        nullptr) ||
-        static_cast<LONG>(length) <= 0) {
-        return kReadBytesWithoutLength;
+bool is_chunked(HINTERNET request) {
+    char coding[256] = {};
+    DWORD size = sizeof coding - 1;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_TRANSFER_ENCODING, coding, &size, nullptr))
+        return false;
+    Text value(coding, std::min<std::size_t>(size, sizeof coding - 1));
+    for (char& c : value)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return value.find("chunked") != Text::npos;
+}
+
+// A positive decimal number, blanks around it allowed; nothing for any other text.
+std::optional<std::size_t> positive_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::size_t n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || __builtin_mul_overflow(n, std::size_t{10}, &n) ||
+            __builtin_add_overflow(n, static_cast<std::size_t>(c - '0'), &n)) {
+            return std::nullopt;
+        }
     }
-    return std::min(static_cast<std::size_t>(length) + 1, kMostReadBytes);
+    return n > 0 ? std::optional<std::size_t>(n) : std::nullopt;
+}
+
+// The body's length as the head announces it: a Content-Length that is a positive decimal
+// number, unless chunks tell where the body ends. Nothing for any other value (none, 0, -1,
+// "12x", which WinINet's own reading as a number would take for 12).
+std::optional<std::size_t> announced_length(HINTERNET request) {
+    char value[64] = {};
+    DWORD size = sizeof value - 1;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, value, &size, nullptr) ||
+        is_chunked(request)) {
+        return std::nullopt;
+    }
+    return positive_number(std::string_view(value, std::min<std::size_t>(size, sizeof value - 1)));
 }
 
 // Reads the body until a read gives 0 bytes (its end) or fails, keeping what arrived. Each
-// read waits for bytes to arrive and asks for no more than have, so that the body cap and
-// the overall time are looked at between reads; the wait itself ends at the receive
-// time-out, or when the deadline closes the request.
+// read asks for the announced length and one byte more, at most 102400 bytes, or for 10240
+// bytes without one; and for no more than have arrived, so that the limits are looked at
+// between reads. A wait for bytes ends at the receive time-out, or when the deadline closes
+// the request. An announced length ends the body, as Windows' client does (Wine's reads on).
 ByteSet read_body(HINTERNET request, const FetchLimits& limits, RequestDeadline& deadline) {
-    const std::size_t most = read_size(request);
+    const std::optional<std::size_t> announced = announced_length(request);
+    const std::size_t most =
+        announced ? std::min(*announced + 1, kMostReadBytes) : kReadBytesWithoutLength;
+    const std::size_t end = std::min(limits.max_body_bytes, announced.value_or(SIZE_MAX));
     ByteSet body;
-    while (body.size() < limits.max_body_bytes) {
+    while (body.size() < end) {
         DWORD available = 0;
         if (!deadline.call([&] { return InternetQueryDataAvailable(request, &available, 0, 0); }) ||
             available == 0) {
             break;
         }
-        const std::size_t ask = std::min(
-            {most, static_cast<std::size_t>(available), limits.max_body_bytes - body.size()});
+        const std::size_t ask =
+            std::min({most, static_cast<std::size_t>(available), end - body.size()});
         const std::size_t at = body.size();
         body.resize(at + ask);
         DWORD got = 0;

@@ -36,6 +36,12 @@ bool is_disk_file(HANDLE handle) {
     return GetFileType(handle) == FILE_TYPE_DISK;
 }
 
+bool has_read_only_attribute(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return !GetFileInformationByHandle(handle, &information) ||
+           (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // The volume and the index that tell one file from every other while it is open.
 struct FileIdentity {
     DWORD volume = 0;
@@ -175,7 +181,9 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path) {
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    if (!is_disk_file(handle)) {
+    // The attribute is looked at as well: the system lets an administrator (and root under
+    // Wine) open such a file for writing, but the user marked it read-only.
+    if (!is_disk_file(handle) || has_read_only_attribute(handle)) {
         CloseHandle(handle);
         return nullptr;
     }
