@@ -24,6 +24,7 @@ install_tools() {
   local packages=(
     cmake ninja-build g++-mingw-w64-i686 googletest
     wine wine32 xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming
+    python3  # tests/win32: the lookups' services of the end-to-end test
     locales  # scripts/wine_run.sh: the zh_CN.UTF-8 locale for file names with Chinese characters
     ca-certificates
     # scripts/netns_run.sh: the network namespace of the tests that ask the services' hosts

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The real zerlith.exe under Wine on Xvfb with openbox, driven with xdotool, in a network
+# namespace whose hosts file puts the lookups' services on loopback, where lookup_services.py
+# answers them. A first start from another folder in an empty data folder makes the three
+# empty files beside the program; a single run leaves pr.txt with the expected GBK bytes; a
+# batch of three domains leaves pr2.txt; closing hands the exit page to the desktop's browser
+# (xdg-open, here a stand-in that records what it is given).
+#   usage: program_under_wine_test.sh zerlith.exe      (root: the namespace needs it)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+program="$(realpath "$1")"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: a network namespace needs root"
+  exit 77
+fi
+if [ -z "${ZERLITH_IN_NAMESPACE:-}" ]; then
+  exec env ZERLITH_IN_NAMESPACE=1 "$root/scripts/netns_run.sh" \
+    --host pr.links.cn --host rank.aizhan.com --host www.baidu.com \
+    --host www.google.com.hk --host www.soso.com --host sitemap.cn.yahoo.com \
+    -- bash "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# Waits up to two minutes for a condition (a command) to hold.
+wait_for() {
+  for _ in $(seq 600); do
+    if "$@"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+export ZERLITH_WINEPREFIX="${ZERLITH_WINEPREFIX:-$work/wineprefix}"
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<OPEN
+#!/bin/sh
+printf '%s\n' "\$*" >>"$work/opened.txt"
+OPEN
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+python3 "$here/lookup_services.py" "$work/requests.txt" &
+pids+=($!)
+
+# The display lives in the namespace: X clients reach it through its abstract socket.
+number=99
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
+  number=$((number + 1))
+done
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no display"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+folder="$work/program folder"
+mkdir -p "$folder/data" "$work/elsewhere"
+cp "$program" "$folder/zerlith.exe"
+
+start_program() {
+  (cd "$work/elsewhere" && exec "$root/scripts/wine_run.sh" "$folder/zerlith.exe") &
+  program_pid=$!
+  pids+=($program_pid)
+  window="$(timeout 300 xdotool search --sync --onlyvisible --name 'ZerlithV3\.1' | head -n 1)"
+  [ -n "$window" ] || fail "the window did not appear"
+  # The status line says start-up is done once the boxes are loaded; a moment for the frame.
+  sleep 2
+}
+
+# A click at a place of the main window's client area.
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+
+close_program() {
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  wait_for bash -c "! kill -0 $program_pid 2>/dev/null" || fail "the program did not end"
+}
+
+gbk() {
+  printf '%s' "$1" | iconv -f UTF-8 -t GBK
+}
+
+report_lines() {
+  printf ' PR：6\r\n 百度权重：4\r\n 百度快照：2012-3-4\r\n 百度收录：1230\r\n 谷歌收录：3456\r\n'
+  printf ' 搜搜收录：5678\r\n 雅虎外链：789\r\n 百度外链：2345\r\n 谷歌外链：45\r\n\r\n'
+}
+
+same_bytes() {
+  cmp -s "$1" "$2"
+}
+
+# 1. First start from another folder, in an empty data folder; a single run; closing.
+start_program
+for name in url.txt pr.txt pr2.txt; do
+  [ -f "$folder/data/$name" ] && [ ! -s "$folder/data/$name" ] ||
+    fail "data/$name is not an empty file after the first start"
+done
+[ ! -e "$folder/data/kavrin.txt" ] || fail "kavrin.txt was made without a pick"
+[ ! -e "$work/elsewhere/data" ] || fail "a data folder appeared in the starting folder"
+
+{
+  printf ' 全面分析 www.zerlith-links.org\r\n\r\n'
+  report_lines
+  printf ' =====   打完收工  =====\r\n\r\n'
+} | iconv -f UTF-8 -t GBK >"$work/expected_pr.txt"
+click_at $((7 + 87)) $((40 + 16))  # pr按钮
+wait_for same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" ||
+  fail "pr.txt is not the expected report: $(od -c "$folder/data/pr.txt" | tail -5)"
+
+close_program
+wait_for grep -qx "http://www.zerlith-links.org/" "$work/opened.txt" ||
+  fail "the exit page was not opened"
+
+# 2. A batch of three domains from the saved list.
+gbk "a.example.com"$'\r\n'"b.example.com"$'\r\n'"c.example.com" >"$folder/data/url.txt"
+{
+  for domain in a.example.com b.example.com c.example.com; do
+    printf ' 域名： %s\r\n\r\n' "$domain"
+    report_lines
+    printf ' =====   报告完毕  =====\r\n\r\n'
+  done
+  printf ' =====   打完收工  =====\r\n\r\n'
+} | iconv -f UTF-8 -t GBK >"$work/expected_pr2.txt"
+start_program
+click_at $((183 + 3 + 89)) $((351 + 15))  # 多行按钮
+wait_for same_bytes "$work/expected_pr2.txt" "$folder/data/pr2.txt" ||
+  fail "pr2.txt is not the expected report: $(od -c "$folder/data/pr2.txt" | tail -5)"
+same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" || fail "pr.txt changed"
+close_program
+[ "$(grep -c . "$work/opened.txt")" -eq 2 ] || fail "the exit page was not opened once per close"
+echo "PASS: first start, single run, batch of three and the exit page under Wine"
