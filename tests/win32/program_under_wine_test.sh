@@ -24,8 +24,12 @@ fi
 
 work="$(mktemp -d)"
 pids=()
+ZERLITH_WINEPREFIX="${ZERLITH_WINEPREFIX:-}"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$ZERLITH_WINEPREFIX" ]; then
+    WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,7 +46,14 @@ wait_for() {
   return 1
 }
 
-export ZERLITH_WINEPREFIX="${ZERLITH_WINEPREFIX:-$work/wineprefix}"
+# A prefix of its own: Wine's sockets are made by the prefix's wineserver, which must start
+# in this namespace, never one that another test started outside it.
+if [ -n "${ZERLITH_WINEPREFIX:-}" ]; then
+  export ZERLITH_WINEPREFIX="$ZERLITH_WINEPREFIX-e2e"
+else
+  export ZERLITH_WINEPREFIX="$work/wineprefix"
+fi
+WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
 mkdir -p "$work/bin"
 cat >"$work/bin/xdg-open" <<OPEN
 #!/bin/sh
@@ -122,7 +133,7 @@ wait_for same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" ||
   fail "pr.txt is not the expected report: $(od -c "$folder/data/pr.txt" | tail -5)"
 
 close_program
-wait_for grep -qx "http://www.zerlith-links.org/" "$work/opened.txt" ||
+wait_for grep -qsx "http://www.zerlith-links.org/" "$work/opened.txt" ||
   fail "the exit page was not opened"
 
 # 2. A batch of three domains from the saved list.
