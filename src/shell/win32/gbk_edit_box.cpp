@@ -599,6 +599,56 @@ bool GbkEditBox::handle_key(WPARAM key) {
     }
 }
 
+// The box's own menu, as the system's edit box has it.
+void GbkEditBox::show_context_menu(int x, int y) {
+    enum Item : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
+    if (x == -1 && y == -1) {  // from the keyboard: at the caret
+        POINT caret{};
+        GetCaretPos(&caret);
+        ClientToScreen(window_, &caret);
+        x = caret.x;
+        y = caret.y;
+    }
+    SetFocus(window_);
+    const bool selected = anchor_ != caret_;
+    const UINT when_selected = selected ? MF_ENABLED : MF_GRAYED;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, history_.can_undo() ? MF_ENABLED : MF_GRAYED, kUndo, L"撤销(&U)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, when_selected, kCut, L"剪切(&T)");
+    AppendMenuW(menu, when_selected, kCopy, L"复制(&C)");
+    AppendMenuW(menu, IsClipboardFormatAvailable(CF_TEXT) ? MF_ENABLED : MF_GRAYED, kPaste,
+                L"粘贴(&P)");
+    AppendMenuW(menu, when_selected, kDelete, L"删除(&D)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, bytes_.empty() ? MF_GRAYED : MF_ENABLED, kSelectAll, L"全选(&A)");
+    const auto picked = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window_, nullptr));
+    DestroyMenu(menu);
+    switch (picked) {
+        case kUndo:
+            undo();
+            break;
+        case kCut:
+            cut();
+            break;
+        case kCopy:
+            copy();
+            break;
+        case kPaste:
+            paste();
+            break;
+        case kDelete:
+            delete_selection();
+            break;
+        case kSelectAll:
+            select_all();
+            break;
+        default:
+            break;
+    }
+}
+
 // Painting.
 
 void GbkEditBox::paint() {
@@ -809,6 +859,9 @@ LRESULT GbkEditBox::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             place_caret();
             return 0;
         }
+        case WM_CONTEXTMENU:
+            show_context_menu(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+            return 0;
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(std::min<std::size_t>(bytes_.size(), 0x7FFFFFFF));
         default:

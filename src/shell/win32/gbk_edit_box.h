@@ -99,6 +99,7 @@ class GbkEditBox {
     void select_word_at(std::size_t pos);
     bool handle_key(WPARAM key);
 
+    void show_context_menu(int x, int y);
     void paint();
 
     HWND window_;
