@@ -303,6 +303,11 @@ TEST_F(Win32MainWindowTest, BuildingRaisesNothingAndLiveEventsReachTheirHandlers
     // Each change of 域名编辑框 shows its status message.
     view.set_control_text(Control::域名编辑框, "example.com");
     EXPECT_EQ(view.read_control_text(Control::状态框), window_texts().domain_changed);
+    view.set_control_text(Control::状态框, "");
+    view.set_control_text(Control::域名编辑框, "example.com");  // unchanged: raised again
+    EXPECT_EQ(view.read_control_text(Control::状态框), window_texts().domain_changed);
+    view.append_to_edit_box(Control::状态框, "\xB5\xDA");
+    EXPECT_EQ(view.read_control_text(Control::状态框), window_texts().domain_changed + "\xB5\xDA");
 
     // Setting the delay box's text picks nothing; a pick from the list is read as the pick.
     view.set_control_text(Control::延时组合框, "2500");

@@ -153,4 +153,20 @@ wait_for same_bytes "$work/expected_pr2.txt" "$folder/data/pr2.txt" ||
 same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" || fail "pr.txt changed"
 close_program
 [ "$(grep -c . "$work/opened.txt")" -eq 2 ] || fail "the exit page was not opened once per close"
-echo "PASS: first start, single run, batch of three and the exit page under Wine"
+
+# 3. Closing while a batch run is under way (a pause of a second after each domain): the
+# program ends without waiting for the run, and the file holds the blocks appended so far.
+for i in $(seq 30); do printf 'd%s.example.com\r\n' "$i"; done >"$folder/data/url.txt"
+printf '1000' >"$folder/data/kavrin.txt"
+before="$(stat -c %s "$folder/data/pr2.txt")"
+start_program
+click_at $((183 + 3 + 89)) $((351 + 15))  # 多行按钮
+grown() { [ "$(stat -c %s "$folder/data/pr2.txt")" -gt "$before" ]; }
+wait_for grown || fail "the batch run did not start"
+close_program
+[ "$(grep -c . "$work/opened.txt")" -eq 3 ] || fail "the exit page was not opened on the third close"
+head -c "$before" "$folder/data/pr2.txt" | cmp -s - "$work/expected_pr2.txt" ||
+  fail "the earlier batch report changed"
+tail -c +$((before + 1)) "$folder/data/pr2.txt" | iconv -f GBK -t UTF-8 | grep -q '域名： d1.example.com' ||
+  fail "the blocks of the interrupted run are missing"
+echo "PASS: first start, single run, batch of three, closing during a batch and the exit page under Wine"
