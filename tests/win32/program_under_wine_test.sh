@@ -4,7 +4,7 @@
 # answers them. A first start from another folder in an empty data folder makes the three
 # empty files beside the program; a single run leaves pr.txt with the expected GBK bytes; a
 # batch of three domains leaves pr2.txt; closing hands the exit page to the desktop's browser
-# (xdg-open, here a stand-in that records what it is given).
+# (xdg-open, here a stand-in that records what it is given), as does a link of the strip.
 #   usage: program_under_wine_test.sh zerlith.exe      (root: the namespace needs it)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -132,6 +132,11 @@ click_at $((7 + 87)) $((40 + 16))  # pr按钮
 wait_for same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" ||
   fail "pr.txt is not the expected report: $(od -c "$folder/data/pr.txt" | tail -5)"
 
+# The first link of the strip opens its page.
+click_at $((2 + 2 + 12)) $((385 + 12 + 7))  # 简单超文本框1, on 作者主页
+wait_for grep -qsx "http://www.zerlith-project.org/" "$work/opened.txt" ||
+  fail "the strip's first link was not opened"
+
 close_program
 wait_for grep -qsx "http://www.zerlith-links.org/" "$work/opened.txt" ||
   fail "the exit page was not opened"
@@ -152,7 +157,7 @@ wait_for same_bytes "$work/expected_pr2.txt" "$folder/data/pr2.txt" ||
   fail "pr2.txt is not the expected report: $(od -c "$folder/data/pr2.txt" | tail -5)"
 same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" || fail "pr.txt changed"
 close_program
-[ "$(grep -c . "$work/opened.txt")" -eq 2 ] || fail "the exit page was not opened once per close"
+[ "$(grep -cx "http://www.zerlith-links.org/" "$work/opened.txt")" -eq 2 ] || fail "the exit page was not opened once per close"
 
 # 3. Closing while a batch run is under way (a pause of a second after each domain): the
 # program ends without waiting for the run, and the file holds the blocks appended so far.
@@ -164,9 +169,9 @@ click_at $((183 + 3 + 89)) $((351 + 15))  # 多行按钮
 grown() { [ "$(stat -c %s "$folder/data/pr2.txt")" -gt "$before" ]; }
 wait_for grown || fail "the batch run did not start"
 close_program
-[ "$(grep -c . "$work/opened.txt")" -eq 3 ] || fail "the exit page was not opened on the third close"
+[ "$(grep -cx "http://www.zerlith-links.org/" "$work/opened.txt")" -eq 3 ] || fail "the exit page was not opened on the third close"
 head -c "$before" "$folder/data/pr2.txt" | cmp -s - "$work/expected_pr2.txt" ||
   fail "the earlier batch report changed"
 tail -c +$((before + 1)) "$folder/data/pr2.txt" | iconv -f GBK -t UTF-8 | grep -q '域名： d1.example.com' ||
   fail "the blocks of the interrupted run are missing"
-echo "PASS: first start, single run, batch of three, closing during a batch and the exit page under Wine"
+echo "PASS: first start, single run, a link of the strip, batch of three, closing during a batch, the exit page"
