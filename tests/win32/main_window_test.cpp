@@ -258,6 +258,13 @@ TEST_F(Win32MainWindowTest, TheStripShowsTheFiveLinksInOrder) {
     EXPECT_EQ(strip->hovered_link(), 2);
     SendMessageW(control(Control::简单超文本框1), WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(strip->hovered_link(), -1);
+    // The arrows step through the links, round at either end.
+    EXPECT_EQ(strip->focused_link(), 0);
+    SendMessageW(control(Control::简单超文本框1), WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(strip->focused_link(), 4);
+    SendMessageW(control(Control::简单超文本框1), WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(control(Control::简单超文本框1), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(strip->focused_link(), 1);
 }
 
 TEST_F(Win32MainWindowTest, TipsShowAfter600MsForThreeSecondsAndASecondReplacesTheFirst) {

@@ -112,10 +112,8 @@ void HypertextStrip::paint() {
                  static_cast<int>(shown_[i].size()));
         SelectObject(dc, old);
     }
-    if (GetFocus() == window_ && !places_.empty()) {
-        RECT all{0, 0, places_.back().right, places_.back().bottom};
-        DrawFocusRect(dc, &all);
-    }
+    if (GetFocus() == window_ && !places_.empty())
+        DrawFocusRect(dc, &places_[static_cast<std::size_t>(focused_)]);
     EndPaint(window_, &paint_struct);
 }
 
@@ -155,9 +153,13 @@ LRESULT HypertextStrip::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 return TRUE;
             }
             break;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
+            const int link = link_at({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            if (link >= 0)
+                focused_ = link;
             SetFocus(window_);
             return 0;
+        }
         case WM_LBUTTONUP: {
             const int link = link_at({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
             if (link >= 0)
@@ -168,6 +170,27 @@ LRESULT HypertextStrip::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_KILLFOCUS:
             InvalidateRect(window_, nullptr, TRUE);
             return 0;
+        case WM_GETDLGCODE: {
+            // The arrows step between the links and Enter opens one; Tab leaves the strip.
+            const auto* msg = reinterpret_cast<const MSG*>(lparam);
+            const bool enter =
+                msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN;
+            return DLGC_WANTARROWS | (enter ? DLGC_WANTMESSAGE : 0);
+        }
+        case WM_KEYDOWN:
+            if (links_.empty())
+                break;
+            if (wparam == VK_LEFT || wparam == VK_RIGHT) {
+                const int count = static_cast<int>(links_.size());
+                focused_ = (focused_ + (wparam == VK_RIGHT ? 1 : count - 1)) % count;
+                InvalidateRect(window_, nullptr, TRUE);
+                return 0;
+            }
+            if (wparam == VK_RETURN || wparam == VK_SPACE) {
+                open_web_page(links_[static_cast<std::size_t>(focused_)].url);
+                return 0;
+            }
+            break;
         default:
             break;
     }

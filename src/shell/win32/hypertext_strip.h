@@ -1,7 +1,8 @@
 #pragma once
 // 简单超文本框1: a borderless strip of links (window class "ZerlithHypertextStrip"), drawn by
 // itself: blue 9-point 宋体, one blank between two links, a link underlined while the pointer
-// is over it, and a click opening the link in the default web browser.
+// is over it, and a click (or Enter on the focused link) opening the link in the default web
+// browser.
 
 #include <windows.h>
 
@@ -22,6 +23,8 @@ class HypertextStrip {
     // The link under the point of the strip's client area, or -1.
     int link_at(POINT point) const;
     int hovered_link() const { return hovered_; }
+    // The link the keyboard acts on: the arrows step, Enter and Space open it.
+    int focused_link() const { return focused_; }
     // Where each link is drawn, in the strip's client coordinates.
     const std::vector<RECT>& link_places() const { return places_; }
 
@@ -41,6 +44,7 @@ class HypertextStrip {
     HFONT font_;
     HFONT underlined_;
     int hovered_ = -1;
+    int focused_ = 0;
 };
 
 }  // namespace zerlith
