@@ -191,6 +191,7 @@ TEST(Win32MessageBoxTest, TheUiThreadsBoxIsModalToItsWindows) {
     ShowWindow(target.window, SW_SHOW);
     const Text title = system_text("复制成功提示 ");
     std::atomic<bool> window_was_disabled{false};
+    std::atomic<bool> appended_behind_box{false};
     std::atomic<bool> dismissed{false};
     const DWORD ui_thread = GetCurrentThreadId();
     // Another thread watches for the box, looks at the window and dismisses the box.
@@ -198,6 +199,8 @@ TEST(Win32MessageBoxTest, TheUiThreadsBoxIsModalToItsWindows) {
         for (int tries = 0; tries < 6000 && !dismissed; ++tries) {
             if (HWND box = find_box_of_thread(ui_thread, gbk_to_screen(title))) {
                 window_was_disabled = !IsWindowEnabled(target.window);
+                // A worker's operation is carried out behind the box.
+                appended_behind_box = ui.run([&] { target.box->append("behind\r\n"); });
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
                 return;
             }
@@ -209,6 +212,8 @@ TEST(Win32MessageBoxTest, TheUiThreadsBoxIsModalToItsWindows) {
     watcher.join();
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(window_was_disabled.load());
+    EXPECT_TRUE(appended_behind_box.load());
+    EXPECT_EQ(target.box->text(), "behind\r\n");
     EXPECT_TRUE(IsWindowEnabled(target.window));
 }
 
