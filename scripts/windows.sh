@@ -59,7 +59,11 @@ fetch_libraries() {
   mkdir -p "$downloads"
   if [ ! -e "$downloads/boost1.81/usr/include/boost/regex.hpp" ]; then
     rm -rf "$downloads/boost1.81" "$downloads"/libboost1.81-dev_*.deb
-    (cd "$downloads" && apt-get download libboost1.81-dev 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
+    # A machine whose package lists were cleared knows the package after an update.
+    if ! (cd "$downloads" && apt-get download -qq libboost1.81-dev 2>/dev/null); then
+      $sudo apt-get update -qq
+      (cd "$downloads" && apt-get download -qq libboost1.81-dev 2>/dev/null)
+    fi
     dpkg -x "$downloads"/libboost1.81-dev_*.deb "$downloads/boost1.81"
   fi
   if [ ! -e "$downloads/iconv-3.0.1/deps/libiconv/lib/iconv.c" ]; then
@@ -75,7 +79,7 @@ configure_and_build() {
   downloads="$(cd "$build/downloads" && pwd)"
   cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZERLITH_WERROR=ON -DZERLITH_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZERLITH_WERROR=ON -DZERLITH_BUILD_BENCH=ON \
     -DZERLITH_BOOST_INCLUDE_DIR="$downloads/boost1.81/usr/include" \
     -DZERLITH_LIBICONV_SOURCE_DIR="$downloads/iconv-3.0.1" >/dev/null
   cmake --build "$build" -j "$jobs" "$@"
