@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
+#include "pump.h"
 #include "shell/model/site_links.h"
 #include "shell/model/window_model.h"
 #include "shell/model/window_texts.h"
@@ -326,6 +329,63 @@ TEST_F(Win32MainWindowTest, BuildingRaisesNothingAndLiveEventsReachTheirHandlers
                  reinterpret_cast<LPARAM>(delay));
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(pick_read, "10000");
+}
+
+}  // namespace
+}  // namespace zerlith
+
+namespace zerlith {
+namespace {
+
+TEST_F(Win32MainWindowTest, WorkersOperationsRunOnTheUiThreadAndTheirHandlersBeforeTheyGoOn) {
+    const DWORD ui_thread = GetCurrentThreadId();
+    std::atomic<int> changes{0};
+    bool all_on_ui_thread = true;
+    window_->set_handlers({
+        .box_changed =
+            [&](Control, const Text&) {
+                ++changes;
+                all_on_ui_thread = all_on_ui_thread && GetCurrentThreadId() == ui_thread;
+            },
+        .delay_picked = nullptr,
+        .destroyed = nullptr,
+    });
+    window_->make_events_live();
+    ViewOperations& view = window_->view();
+    view.set_control_text(Control::延时组合框, "3000");
+
+    constexpr int kWorkers = 3;
+    constexpr int kLines = 20;
+    std::atomic<int> finished{0};
+    std::atomic<int> handled_before_going_on{0};
+    std::atomic<int> delays_read{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            if (view.read_control_text(Control::延时组合框) == "3000")
+                ++delays_read;
+            for (int i = 0; i < kLines; ++i) {
+                const Text line = std::to_string(w) + ":" + std::to_string(i) + "\r\n";
+                const int before = changes.load();
+                view.append_to_edit_box(Control::多行编辑框, line);
+                // The append's text-changed handler has run before the worker goes on.
+                if (changes.load() > before)
+                    ++handled_before_going_on;
+            }
+            ++finished;
+        });
+    }
+    const bool done = testing::pump_until([&] { return finished.load() == kWorkers; });
+    for (std::thread& worker : workers)
+        worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(delays_read.load(), kWorkers);
+    EXPECT_EQ(handled_before_going_on.load(), kWorkers * kLines);
+    EXPECT_EQ(changes.load(), kWorkers * kLines);
+    EXPECT_TRUE(all_on_ui_thread);
+    EXPECT_EQ(view.read_control_text(Control::多行编辑框).size(),
+              static_cast<std::size_t>(kWorkers) * (kLines - 10) * 6 +
+                  static_cast<std::size_t>(kWorkers) * 10 * 5);
 }
 
 }  // namespace
