@@ -20,10 +20,18 @@ class AnsiTempFolder {
         static std::atomic<int> made{0};
         char base[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathA(MAX_PATH + 1, base);
-        path_ = std::string(base, length) + "zerlith-" + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(made++);
-        if (!CreateDirectoryA(path_.c_str(), nullptr))
-            ADD_FAILURE() << "no temporary folder could be made: " << path_;
+        // A name of this process that no folder has yet: one left by a process of the same
+        // number that could not clear it away is passed over.
+        for (;;) {
+            path_ = std::string(base, length) + "zerlith-" + std::to_string(GetCurrentProcessId()) +
+                    "-" + std::to_string(made++);
+            if (CreateDirectoryA(path_.c_str(), nullptr))
+                return;
+            if (GetLastError() != ERROR_ALREADY_EXISTS) {
+                ADD_FAILURE() << "no temporary folder could be made: " << path_;
+                return;
+            }
+        }
     }
     ~AnsiTempFolder() { remove_tree(path_); }
     AnsiTempFolder(const AnsiTempFolder&) = delete;

@@ -52,6 +52,9 @@ class CurrentDirectoryOnWindows : public ::testing::Test {
     }
     void TearDown() override { make_current_directory(before); }
 
+    // A member, so that it is removed after TearDown has left it: the current directory
+    // cannot be removed.
+    AnsiTempFolder folder;
     Text before;
 };
 
@@ -64,7 +67,6 @@ TEST_F(CurrentDirectoryOnWindows, AtADrivesRootHasItsClosingBackslash) {
 // 259 bytes and the zero fill the 260 bytes; one byte more, and the directory counts as
 // the empty text.
 TEST_F(CurrentDirectoryOnWindows, ThatDoesNotFitInto260BytesIsEmpty) {
-    AnsiTempFolder folder;
     std::string deep = folder.path();
     while (deep.size() + 11 < 259) {
         deep += "\\" + std::string(10, 'd');
