@@ -1,7 +1,9 @@
 #pragma once
 // The platform's side of the data files: a file opened for loading while others stay free
-// to read and write it, and the replacement of a file's whole content. POSIX here; a
-// platform with share modes puts its own file beside this one.
+// to read and write it, and the replacement of a file's whole content. POSIX in
+// data_file_access*_posix.cpp, as told below; Windows in data_file_access_windows.cpp, on
+// share modes: a load shares reading and writing, a save needs the file to itself, the
+// read-only attribute refuses both, and a save replaces the file through a temporary file.
 
 #include <memory>
 #include <optional>
