@@ -14,6 +14,9 @@ namespace zerlith {
 
 namespace {
 
+// The most bytes one ReadFile or WriteFile is asked to move.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
 class Handle {
   public:
     explicit Handle(HANDLE handle) : handle_(handle) {}
@@ -77,8 +80,9 @@ class WindowsSharedFile final : public SharedDataFile {
             at.Offset = static_cast<DWORD>(filled);
             at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(filled) >> 32);
             DWORD got = 0;
-            if (!ReadFile(handle_.get(), content.data() + filled,
-                          static_cast<DWORD>(content.size() - filled), &got, &at)) {
+            const std::size_t ask = std::min(content.size() - filled, kMostPerCall);
+            if (!ReadFile(handle_.get(), content.data() + filled, static_cast<DWORD>(ask), &got,
+                          &at)) {
                 if (GetLastError() == ERROR_HANDLE_EOF)
                     got = 0;
                 else
@@ -145,8 +149,7 @@ std::optional<DWORD> attributes_of(const Text& path, bool& folder_missing) {
 bool write_all(HANDLE handle, const ByteSet& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        constexpr std::size_t kMostPerWrite = std::size_t{1} << 30;
-        const DWORD ask = static_cast<DWORD>(std::min(bytes.size() - written, kMostPerWrite));
+        const DWORD ask = static_cast<DWORD>(std::min(bytes.size() - written, kMostPerCall));
         DWORD wrote = 0;
         if (!WriteFile(handle, bytes.data() + written, ask, &wrote, nullptr) || wrote == 0)
             return false;
