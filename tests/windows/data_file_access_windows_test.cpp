@@ -4,6 +4,8 @@
 // read-only attribute is never saved; a save replaces the file whole through a temporary file.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
 #include "support/ansi_files_windows.h"
@@ -157,6 +159,41 @@ TEST_F(DataFilesOnShareModes, FolderNameWithABackslashSecondByte) {
     EXPECT_EQ(read_file(paths.single_report_file), "saved twice");
     EXPECT_EQ(names_in(gbk_folder + "\\data"), (std::vector<std::string>{"pr.txt", "url.txt"}));
     EXPECT_EQ(names_in(gbk_folder), std::vector<std::string>{"data"});
+}
+
+// A save killed at any moment leaves the old text or the new one, whole, and at most its
+// temporary file, which the next save removes.
+TEST_F(DataFilesOnShareModes, SaveKilledAtAnyMomentLeavesOneWholeText) {
+    const std::string a(std::size_t{4} << 20, 'a');
+    const std::string b = std::string(std::size_t{4} << 20, 'b') + "end";
+    write_file(list, a);
+    std::mt19937 generator(2011);
+    std::uniform_int_distribution<DWORD> pause_ms(20, 400);
+    for (int kill = 0; kill < 12; ++kill) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::string command =
+            "\"" + testing::test_program_folder() + "\\save_loop.exe\" \"" + list + "\"";
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        Sleep(pause_ms(generator));
+        TerminateProcess(process.hProcess, 9);
+        WaitForSingleObject(process.hProcess, 60000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+
+        const std::optional<std::string> left = read_file(list);
+        ASSERT_TRUE(left.has_value()) << kill;
+        EXPECT_TRUE(*left == a || *left == b) << kill << ": " << left->size() << " bytes";
+        const std::vector<std::string> names = names_in(data);
+        EXPECT_TRUE(names == std::vector<std::string>{"url.txt"} ||
+                    names == (std::vector<std::string>{".url.txt.tmp", "url.txt"}))
+            << kill;
+    }
+    EXPECT_TRUE(files.save_text(list, "after the kills.com"));
+    EXPECT_EQ(read_file(list), "after the kills.com");
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"url.txt"});
 }
 
 TEST_F(DataFilesOnShareModes, ReadRuleAppliesToWhatIsLoaded) {
