@@ -4,7 +4,8 @@
 # answers them. A first start from another folder in an empty data folder makes the three
 # empty files beside the program; a single run leaves pr.txt with the expected GBK bytes; a
 # batch of three domains leaves pr2.txt; closing hands the exit page to the desktop's browser
-# (xdg-open, here a stand-in that records what it is given), as does a link of the strip.
+# (xdg-open, here a stand-in that records what it is given), as does a link of the strip; a
+# start that cannot build its window fails and writes nothing.
 #   usage: program_under_wine_test.sh zerlith.exe      (root: the namespace needs it)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -113,6 +114,17 @@ report_lines() {
 same_bytes() {
   cmp -s "$1" "$2"
 }
+
+# 0. Without a display the window cannot be built: the program ends with a failure exit code
+# and writes nothing.
+status=0
+(cd "$work/elsewhere" && env -u DISPLAY "$root/scripts/wine_run.sh" "$folder/zerlith.exe") ||
+  status=$?
+[ "$status" -ne 0 ] || fail "a start without a window ended with exit code 0"
+[ -z "$(ls -A "$folder/data")" ] || fail "a start without a window wrote data files"
+# Wine's desktop of that start has no display; the next start must make a new one.
+WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
+WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -w 2>/dev/null || true
 
 # 1. First start from another folder, in an empty data folder; a single run; closing.
 start_program
