@@ -111,6 +111,11 @@ report_lines() {
   printf ' 搜搜收录：5678\r\n 雅虎外链：789\r\n 百度外链：2345\r\n 谷歌外链：45\r\n\r\n'
 }
 
+# The browser is started after the program has gone on (or ended): it is waited for.
+exit_pages_opened() {
+  [ "$(grep -csx "http://www.zerlith-links.org/" "$work/opened.txt")" -eq "$1" ]
+}
+
 same_bytes() {
   cmp -s "$1" "$2"
 }
@@ -169,7 +174,7 @@ wait_for same_bytes "$work/expected_pr2.txt" "$folder/data/pr2.txt" ||
   fail "pr2.txt is not the expected report: $(od -c "$folder/data/pr2.txt" | tail -5)"
 same_bytes "$work/expected_pr.txt" "$folder/data/pr.txt" || fail "pr.txt changed"
 close_program
-[ "$(grep -cx "http://www.zerlith-links.org/" "$work/opened.txt")" -eq 2 ] || fail "the exit page was not opened once per close"
+wait_for exit_pages_opened 2 || fail "the exit page was not opened once per close"
 
 # 3. Closing while a batch run is under way (a pause of a second after each domain): the
 # program ends without waiting for the run, and the file holds the blocks appended so far.
@@ -181,7 +186,7 @@ click_at $((183 + 3 + 89)) $((351 + 15))  # 多行按钮
 grown() { [ "$(stat -c %s "$folder/data/pr2.txt")" -gt "$before" ]; }
 wait_for grown || fail "the batch run did not start"
 close_program
-[ "$(grep -cx "http://www.zerlith-links.org/" "$work/opened.txt")" -eq 3 ] || fail "the exit page was not opened on the third close"
+wait_for exit_pages_opened 3 || fail "the exit page was not opened on the third close"
 head -c "$before" "$folder/data/pr2.txt" | cmp -s - "$work/expected_pr2.txt" ||
   fail "the earlier batch report changed"
 tail -c +$((before + 1)) "$folder/data/pr2.txt" | iconv -f GBK -t UTF-8 | grep -q '域名： d1.example.com' ||
