@@ -54,7 +54,8 @@ class MainWindow {
     static LRESULT CALLBACK container_procedure(HWND window, UINT message, WPARAM wparam,
                                                 LPARAM lparam, UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
-    // A WM_COMMAND or WM_CTLCOLOR* of a control; nullopt-like false when not handled.
+    // A control's WM_COMMAND, WM_CTLCOLOR* or WM_SETCURSOR: true, with `result` set, when
+    // handled here.
     bool handle_control_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
     void build_controls();
     void stack_controls();
