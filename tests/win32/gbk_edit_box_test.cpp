@@ -5,6 +5,7 @@
 #include "shell/win32/gbk_edit_box.h"
 
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <string>
 #include <vector>
@@ -132,6 +133,22 @@ TEST_F(Win32GbkEditBoxTest, TypedCharactersGoInAsGbkAndOthersAreRefused) {
               "a");
     box_->redo();
     EXPECT_EQ(box_->text(), "\xD6\xD0");
+}
+
+TEST_F(Win32GbkEditBoxTest, TheInputMethodsResultGoesInAsGbk) {
+    box_->set_text("a");
+    key(VK_END);
+    HIMC context = ImmGetContext(box_window_);
+    ASSERT_NE(context, nullptr);
+    const std::wstring composed = L"\x4E2D\x6587";  // 中文
+    ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(composed.c_str()),
+                             static_cast<DWORD>(composed.size() * sizeof(wchar_t)), nullptr, 0);
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    ImmReleaseContext(box_window_, context);
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_EQ(box_->text(), "a\xD6\xD0\xCE\xC4");
 }
 
 TEST_F(Win32GbkEditBoxTest, ArrowsStepOverInvalidBytesOneAtATime) {
