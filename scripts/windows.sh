@@ -98,12 +98,21 @@ case "$command" in
     # One Wine prefix for the build folder, made once and reused by every test.
     export ZERLITH_WINEPREFIX="$PWD/$build/wineprefix"
     # The window tests need a display: a virtual one when there is none.
+    status=0
     if [ -n "${DISPLAY:-}" ]; then
-      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
     else
       xvfb-run -a -s "-screen 0 1024x768x24" \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
     fi
+    # Why the cases skipped under Wine were skipped (ctest shows no output of a skipped test).
+    log="$build/Testing/Temporary/LastTest.log"
+    if [ -e "$log" ]; then
+      awk '/^[0-9]+\/[0-9]+ Testing: / { test = $0; sub(/^[^:]*: /, "", test) }
+           /a known difference of Wine/ { sub(/.*a known difference of Wine: /, "");
+                                          print "Skipped under Wine: " test ": " $0 }' "$log"
+    fi
+    exit "$status"
     ;;
   run)
     configure_and_build --target zerlith
