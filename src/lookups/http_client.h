@@ -1,6 +1,6 @@
 #pragma once
-// The platform's HTTP client, behind one seam. On Linux it is libcurl
-// (http_client_curl.cpp); a Windows build puts WinINet behind the same function.
+// The platform's HTTP client, behind one seam: libcurl on Linux (http_client_curl.cpp),
+// WinINet on Windows (http_client_wininet.cpp).
 
 #include "lookups/page_fetch.h"
 #include "lookups/text.h"

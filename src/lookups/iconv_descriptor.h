@@ -26,10 +26,18 @@ class IconvDescriptor {
 
     // iconv(3) on this descriptor: (size_t)-1 with errno set on an error.
     std::size_t convert(char** in, std::size_t* in_left, char** out, std::size_t* out_left) {
-        return iconv(cd_, in, in_left, out, out_left);
+        return iconv(cd_, InputArgument{in}, in_left, out, out_left);
     }
 
   private:
+    // glibc's iconv takes the input as char**, GNU libiconv's (the Windows build's) as
+    // const char**: the argument becomes whichever the library declares.
+    struct InputArgument {
+        char** in;
+        operator char**() const { return in; }
+        operator const char**() const { return const_cast<const char**>(in); }
+    };
+
     iconv_t cd_;
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <ostream>
 
@@ -13,6 +14,14 @@ namespace {
 
 using testing::hex_bytes;
 using namespace std::string_literals;
+
+// glibc's GBK is code page 936 and has the euro sign; GNU libiconv's GBK (the Windows build's
+// converter, which defines _LIBICONV_VERSION) has none, and empties such a page.
+#ifdef _LIBICONV_VERSION
+const char* const kEuroSignInGbk = "";
+#else
+const char* const kEuroSignInGbk = "\x80";
+#endif
 
 struct ConversionCase {
     const char* what;
@@ -43,9 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"stray byte anywhere empties all", "\xe7\x99\xbe\xff\xe5\xba\xa6", ""},
         ConversionCase{"sequence cut off at the end", "ab\xe7\x99", ""},
         ConversionCase{"character without a GBK form", "a\xf0\x9f\x98\x80", ""},  // emoji
-        // glibc's GBK is code page 936 and has the euro sign; GNU libiconv's GBK has none, and
-        // the Windows build, which uses GNU libiconv, empties such a page.
-        ConversionCase{"euro sign, as glibc has it", "\xe2\x82\xac", "\x80"},
+        ConversionCase{"euro sign, as the converter has it", "\xe2\x82\xac", kEuroSignInGbk},
         ConversionCase{"overlong encoding", "\xc0\xaf", ""},
         ConversionCase{"surrogate code point", "\xed\xa0\x80", ""}));
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 
 #include <string>
+#include <thread>
 
 #include "lookups/pattern.h"
 #include "support/gbk.h"
@@ -13,6 +14,15 @@ namespace zerlith {
 namespace {
 
 using namespace std::string_literals;
+
+// Ends the (death test's child) process with code 124 after the time, from a thread of its
+// own, should the work at hand not end by then.
+void end_process_after(std::chrono::seconds limit) {
+    std::thread([limit] {
+        std::this_thread::sleep_for(limit);
+        std::_Exit(124);
+    }).detach();
+}
 
 struct Span {
     std::size_t start;
@@ -49,7 +59,7 @@ TEST(PatternObject, CompileFailureLeavesTheObjectEmptyAndFindingNothing) {
 
 // Boost.Regex 1.74 never returns from compiling a possessive repeat that a "(?#...)" comment
 // follows (boostorg/regex issue 140); the 百度快照 pattern takes any domain as it is. Each
-// pattern is compiled in a child process that a 10 s alarm ends if the compile hangs.
+// pattern is compiled in a child process that ends after 10 s if the compile hangs.
 TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCompiledForEver) {
     const std::string patterns[] = {
         "1?+(?#)1",
@@ -64,7 +74,7 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
     for (const std::string& pattern : patterns) {
         EXPECT_EXIT(
             {
-                alarm(10);
+                end_process_after(std::chrono::seconds(10));
                 PatternObject p;
                 const bool compiled = p.create(pattern);
                 std::_Exit(!compiled && !p.compiled() && p.search_all("1?1").empty() ? 0 : 1);
@@ -77,7 +87,7 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
 // A long pattern made Boost's own complexity limit (pattern bytes squared times text bytes)
 // no bound: the 百度快照 pattern of a 307-byte domain with nested repeats took 11 s on a
 // 5 KB page, and a search of all gave every next search a fresh limit. Each search of all
-// runs in a child process that a 10 s alarm ends; it must end well before.
+// runs in a child process that ends after 10 s; it must end well before.
 TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
     struct Case {
         std::string pattern;
@@ -97,7 +107,7 @@ TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                alarm(10);
+                end_process_after(std::chrono::seconds(10));
                 PatternObject p;
                 if (!p.create(c.pattern))
                     std::_Exit(2);

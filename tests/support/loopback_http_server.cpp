@@ -1,17 +1,11 @@
 #include "support/loopback_http_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <iterator>
 #include <stdexcept>
+
+#include "support/loopback_socket.h"
 
 namespace zerlith::testing {
 
@@ -58,15 +52,14 @@ ReceivedRequest parse_head(std::string head) {
 }
 
 // Reads up to the blank line that ends the request head.
-bool read_head(int fd, std::string& head) {
+bool read_head(sockets::Socket socket, std::string& head) {
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
         if (head.size() > kMaxHeadBytes)
             return false;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kHeadReadTimeoutMs) <= 0)
+        if (sockets::wait_readable(socket, kHeadReadTimeoutMs) <= 0)
             return false;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const long n = sockets::receive(socket, buffer, sizeof buffer);
         if (n <= 0)
             return false;
         head.append(buffer, static_cast<std::size_t>(n));
@@ -92,9 +85,7 @@ int ReceivedRequest::header_count(std::string_view name) const {
 
 bool Connection::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = sockets::send_some(socket_, bytes.data(), bytes.size());
         if (n <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -118,36 +109,23 @@ bool Connection::hold(std::chrono::milliseconds at_most) {
             until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 50)));
-        if (ready > 0 && ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) <= 0)
+        const int ready = sockets::wait_readable(
+            socket_, static_cast<int>(std::min<long long>(left.count(), 50)));
+        if (ready > 0 && sockets::receive(socket_, sink, sizeof sink) <= 0)
             return true;
     }
     return false;
 }
 
 void Connection::reset() {
-    linger l{1, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    ::shutdown(fd_, SHUT_RDWR);
+    sockets::reset_on_close(socket_);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
-        throw std::runtime_error("loopback server: no socket");
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 128) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::uint16_t port)
+    : handler_(std::move(handler)), port_(port) {
+    listener_ = sockets::listen_on_loopback(port_);
+    if (listener_ == sockets::kNone)
         throw std::runtime_error("loopback server: cannot listen");
-    }
-    port_ = ntohs(addr.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 
@@ -172,33 +150,31 @@ std::size_t LoopbackHttpServer::connection_count() const {
 void LoopbackHttpServer::stop() {
     if (stopping_.exchange(true))
         return;
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &wake, 1);
+    // The acceptor sees the stop at its next connection: this one.
+    sockets::knock(port_);
     if (acceptor_.joinable())
         acceptor_.join();
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(mutex_);
-        for (const int fd : open_fds_)
-            ::shutdown(fd, SHUT_RDWR);
+        for (const sockets::Socket socket : open_sockets_)
+            sockets::shut_down(socket);
         workers.swap(workers_);
     }
     for (std::thread& t : workers)
         t.join();
-    ::close(listen_fd_);
-    ::close(wake_pipe_[0]);
-    ::close(wake_pipe_[1]);
+    sockets::close_socket(listener_);
 }
 
 void LoopbackHttpServer::accept_loop() {
-    while (!stopping_) {
-        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents != 0)
+    for (;;) {
+        const sockets::Socket socket = sockets::accept_connection(listener_);
+        if (stopping_) {
+            if (socket != sockets::kNone)
+                sockets::close_socket(socket);
             return;
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        }
+        if (socket == sockets::kNone)
             continue;
         // Served connections' threads are joined as new ones come, so a long test keeps a
         // few threads rather than one per connection it ever had.
@@ -206,7 +182,7 @@ void LoopbackHttpServer::accept_loop() {
         {
             std::lock_guard lock(mutex_);
             ++connections_;
-            open_fds_.push_back(fd);
+            open_sockets_.push_back(socket);
             const auto finished =
                 std::partition(workers_.begin(), workers_.end(), [this](const std::thread& worker) {
                     return std::find(finished_workers_.begin(), finished_workers_.end(),
@@ -215,27 +191,28 @@ void LoopbackHttpServer::accept_loop() {
             std::move(finished, workers_.end(), std::back_inserter(done));
             workers_.erase(finished, workers_.end());
             finished_workers_.clear();
-            workers_.emplace_back([this, fd] { serve(fd); });
+            workers_.emplace_back([this, socket] { serve(socket); });
         }
         for (std::thread& worker : done)
             worker.join();
     }
 }
 
-void LoopbackHttpServer::serve(int fd) {
+void LoopbackHttpServer::serve(sockets::Socket socket) {
     std::string head;
-    if (read_head(fd, head)) {
+    if (read_head(socket, head)) {
         ReceivedRequest request = parse_head(std::move(head));
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);
         }
-        Connection connection(fd, stopping_);
+        Connection connection(socket, stopping_);
         handler_(request, connection);
     }
     std::lock_guard lock(mutex_);
-    open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
-    ::close(fd);
+    open_sockets_.erase(std::remove(open_sockets_.begin(), open_sockets_.end(), socket),
+                        open_sockets_.end());
+    sockets::close_socket(socket);
     finished_workers_.push_back(std::this_thread::get_id());
 }
 

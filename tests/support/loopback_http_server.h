@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_socket.h"
+
 namespace zerlith::testing {
 
 struct ReceivedRequest {
@@ -32,7 +34,8 @@ struct ReceivedRequest {
 
 class Connection {
   public:
-    explicit Connection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+    Connection(sockets::Socket socket, const std::atomic<bool>& stopping)
+        : socket_(socket), stopping_(stopping) {}
     // Sends all bytes; false once the peer has gone.
     bool send(std::string_view bytes);
     // Sends the bytes one at a time with a pause between them, until done, the peer goes or
@@ -45,7 +48,7 @@ class Connection {
     void reset();
 
   private:
-    int fd_;
+    sockets::Socket socket_;
     const std::atomic<bool>& stopping_;
 };
 
@@ -53,7 +56,8 @@ using Handler = std::function<void(const ReceivedRequest&, Connection&)>;
 
 class LoopbackHttpServer {
   public:
-    explicit LoopbackHttpServer(Handler handler);
+    // On a port the system picks, or on the port given (a network namespace's port 80).
+    explicit LoopbackHttpServer(Handler handler, std::uint16_t port = 0);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -69,11 +73,10 @@ class LoopbackHttpServer {
 
   private:
     void accept_loop();
-    void serve(int fd);
+    void serve(sockets::Socket socket);
 
     Handler handler_;
-    int listen_fd_ = -1;
-    int wake_pipe_[2] = {-1, -1};
+    sockets::Socket listener_ = sockets::kNone;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread acceptor_;
@@ -82,7 +85,7 @@ class LoopbackHttpServer {
     std::vector<ReceivedRequest> requests_;
     std::vector<std::thread> workers_;
     std::vector<std::thread::id> finished_workers_;  // joined at the next accept
-    std::vector<int> open_fds_;
+    std::vector<sockets::Socket> open_sockets_;
     std::size_t connections_ = 0;
 };
 

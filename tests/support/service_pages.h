@@ -69,10 +69,13 @@ inline const std::vector<std::string>& fallback_report_lines() {
     return lines;
 }
 
-// Answers by exact request target, so that a wrong URL shows as a fallback line.
+// Answers by exact URL, so that a wrong URL shows as a fallback line: the request target as a
+// proxy gets it, or the Host header and the target as the host itself gets them.
 inline Handler exact_routes(std::map<std::string, std::string> pages) {
     return [pages = std::move(pages)](const ReceivedRequest& r, Connection& c) {
-        const auto page = pages.find(r.target);
+        const std::string url =
+            r.target.rfind("http://", 0) == 0 ? r.target : "http://" + r.header("Host") + r.target;
+        const auto page = pages.find(url);
         c.send(page == pages.end() ? http_response(404, "unknown")
                                    : http_response(200, page->second));
     };

@@ -1,8 +1,10 @@
 #pragma once
 // The platform's side of the data files: a file opened for loading while others stay free
 // to read and write it, the replacement of a file's whole content, and an append to a file
-// that nobody has touched since this program wrote it. POSIX here; a platform with share
-// modes puts its own file beside this one.
+// that nobody has touched since this program wrote it. POSIX in data_file_access*_posix.cpp,
+// as told below; Windows in data_file_access_windows.cpp, on share modes: a load shares
+// reading and writing, a save needs the file to itself, the read-only attribute refuses both,
+// and a save replaces the file through a temporary file.
 
 #include <cstdint>
 #include <memory>
@@ -86,5 +88,8 @@ enum class Appended { yes, failed, file_changed };
 // With Flush::to_disk the piece is on the disk before the append returns.
 Appended append_to_data_file(const Text& path, std::string_view piece, const FileStamp& expected,
                              Flush flush, std::optional<FileStamp>& saved_as);
+
+// The separator the data paths are joined with: "/" here, the backslash on Windows.
+char path_separator();
 
 }  // namespace zerlith

@@ -241,4 +241,8 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     return Appended::yes;
 }
 
+char path_separator() {
+    return '/';
+}
+
 }  // namespace zerlith

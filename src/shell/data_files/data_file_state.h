@@ -24,7 +24,7 @@ struct DataPaths {
 };
 
 // The four paths below `current_directory`, taken as the platform gives it: nothing is
-// added or removed, so the root directory gives "//data/...".
+// added or removed, so the root directory gives "//data/...", and "C:\\data\..." on Windows.
 DataPaths data_paths_below(const Text& current_directory);
 
 class DataFileState final : public PersistedState {

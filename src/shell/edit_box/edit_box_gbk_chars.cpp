@@ -1,9 +1,9 @@
 #include "shell/edit_box/edit_box_gbk_chars.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <vector>
+
+#include "lookups/iconv_descriptor.h"
 
 namespace zerlith::edit_box {
 
@@ -13,13 +13,13 @@ constexpr char16_t kReplacement = u'\uFFFD';
 constexpr unsigned kFirstLead = 0x81;
 constexpr unsigned kLastLead = 0xFE;
 
-// What glibc's iconv makes of every GBK byte and byte pair, asked once: the painter needs
+// What the system's iconv makes of every GBK byte and byte pair, asked once: the painter needs
 // to know how many bytes each shown character takes, which a whole-line iconv cannot say.
 class GbkTable {
   public:
     GbkTable() : pairs_((kLastLead - kFirstLead + 1) * 256, 0) {
-        iconv_t cd = iconv_open("UTF-16LE", "GBK");
-        if (cd == reinterpret_cast<iconv_t>(-1))
+        IconvDescriptor cd("UTF-16LE", "GBK");
+        if (!cd.valid())
             return;
         for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
             const char in[1] = {static_cast<char>(byte)};
@@ -31,7 +31,6 @@ class GbkTable {
                 pairs_[(lead - kFirstLead) * 256 + trail] = convert(cd, in, 2);
             }
         }
-        iconv_close(cd);
     }
 
     // 0 when the byte alone is no GBK character.
@@ -45,14 +44,14 @@ class GbkTable {
 
   private:
     // The one BMP character the bytes make, or 0.
-    static char16_t convert(iconv_t cd, const char* bytes, std::size_t count) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    static char16_t convert(IconvDescriptor& cd, const char* bytes, std::size_t count) {
+        cd.reset();
         char* in_ptr = const_cast<char*>(bytes);
         std::size_t in_left = count;
         unsigned char out[4] = {};
         char* out_ptr = reinterpret_cast<char*>(out);
         std::size_t out_left = sizeof out;
-        if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1))
+        if (cd.convert(&in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1))
             return 0;
         if (in_left != 0 || out_left != 2)
             return 0;

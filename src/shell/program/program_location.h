@@ -1,6 +1,6 @@
 #pragma once
-// Where the program file lies, and the process's current directory. Linux here; another
-// platform puts its own file beside program_location_linux.cpp.
+// Where the program file lies, and the process's current directory: Linux in
+// program_location_linux.cpp, Windows in program_location_windows.cpp.
 
 #include "lookups/text.h"
 

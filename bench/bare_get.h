@@ -1,0 +1,12 @@
+#pragma once
+// One plain GET with the platform's HTTP library and nothing around it, a benchmark's
+// baseline: libcurl on Linux (bare_get_curl.cpp), WinINet on Windows (bare_get_wininet.cpp).
+
+#include <string>
+
+namespace zerlith::bench {
+
+// The body of an HTTP/1.0 GET of the URL; empty when it fails.
+std::string bare_get(const std::string& url);
+
+}  // namespace zerlith::bench

@@ -1,0 +1,182 @@
+// The Win32 window at report-history size, under Wine: setting 64 MiB into a multi-line box,
+// an append with its save at 64 MiB of history, and the start-up of the window with 2 x 32 MiB
+// of history, each beside a baseline measured in the same run (a copy of the bytes, a plain
+// write and replace of the file, reading the two files alone).
+//   win32_window_bench [rounds]   prints "<figure> <median ms>" lines
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lookups/gbk_conversion.h"
+#include "shell/data_files/data_file_state.h"
+#include "shell/data_files/data_files.h"
+#include "shell/program/startup.h"
+#include "shell/win32/gbk_edit_box.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/ui_thread.h"
+
+namespace zerlith {
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+double median_ms(int rounds, const std::function<void()>& round) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        round();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// Report blocks of GBK text up to `size` bytes.
+Text history_of(std::size_t size) {
+    const Text block = system_text(
+        " 全面分析 www.example.com\r\n\r\n PR：6\r\n 百度权重：4\r\n 百度收录：1230\r\n\r\n");
+    Text text;
+    text.reserve(size + block.size());
+    while (text.size() < size)
+        text += block;
+    return text;
+}
+
+void print(const char* figure, double ms) {
+    std::printf("%-48s %10.2f ms\n", figure, ms);
+}
+
+void paint_now(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+std::string temporary_folder() {
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    const std::string folder =
+        std::string(base) + "zerlith_bench_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "\\data").c_str(), nullptr);
+    return folder;
+}
+
+void write_file(const std::string& path, const Text& text) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    FlushFileBuffers(file);
+    CloseHandle(file);
+}
+
+Text read_file(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Text text(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
+
+}  // namespace
+}  // namespace zerlith
+
+int main(int argc, char** argv) {
+    using namespace zerlith;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const Text history = history_of(64 * kMiB);
+    const std::string folder = temporary_folder();
+    const std::string pr_file = folder + "\\data\\pr.txt";
+
+    UiThread ui;
+    DataFiles files;
+    DataFileState state(files);
+    MainWindow window(ui, &state);
+    if (!window.built()) {
+        std::fputs("the window could not be built\n", stderr);
+        return 1;
+    }
+    ViewOperations& view = window.view();
+    window.set_handlers({
+        .box_changed = [&](Control box,
+                           const Text& text) { state.save_on_change(view, box, text); },
+        .delay_picked = nullptr,
+        .destroyed = nullptr,
+    });
+    window.show_centred();
+    HWND pr_box = window.control(Control::pr编辑框);
+    GbkEditBox* box = GbkEditBox::of(pr_box);
+
+    // Setting 64 MiB into a box (no handler: the window's events are not live yet).
+    Text copy;
+    print("copy of 64 MiB (baseline)", median_ms(rounds, [&] { copy = history; }));
+    print("set 64 MiB into a box and paint it", median_ms(rounds, [&] {
+              box->set_text(history);
+              paint_now(pr_box);
+          }));
+
+    // An append with its save: the box holds 64 MiB, pr.txt the same.
+    state.build_data_paths(folder);
+    window.make_events_live();
+    view.set_control_text(Control::pr编辑框, history);
+    const Text block = history_of(1);
+    print("write and replace 64 MiB (baseline)", median_ms(rounds, [&] {
+              write_file(folder + "\\data\\plain.tmp", box->text());
+              MoveFileExA((folder + "\\data\\plain.tmp").c_str(),
+                          (folder + "\\data\\plain.txt").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+          }));
+    print("append with its save at 64 MiB", median_ms(rounds, [&] {
+              view.append_to_edit_box(Control::pr编辑框, block);
+              paint_now(pr_box);
+          }));
+    std::printf("(pr.txt holds %zu bytes, the box %zu)\n", read_file(pr_file).size(),
+                box->text().size());
+
+    // Start-up: the window built hidden, filled from 2 x 32 MiB of history, shown and painted.
+    const Text half = history_of(32 * kMiB);
+    write_file(folder + "\\data\\pr.txt", half);
+    write_file(folder + "\\data\\pr2.txt", half);
+    write_file(folder + "\\data\\url.txt", "www.example.com\r\n");
+    print("read the two 32 MiB files (baseline)", median_ms(rounds, [&] {
+              copy = read_file(folder + "\\data\\pr.txt");
+              copy = read_file(folder + "\\data\\pr2.txt");
+          }));
+    const auto start_up = [&] {
+        DataFiles round_files;
+        DataFileState round_state(round_files);
+        MainWindow started(ui, &round_state);
+        ViewOperations& round_view = started.view();
+        started.set_handlers({
+            .box_changed = [&](Control b,
+                               const Text& t) { round_state.save_on_change(round_view, b, t); },
+            .delay_picked = nullptr,
+            .destroyed = nullptr,
+        });
+        started.make_events_live();
+        run_window_created_sequence(round_view, round_state, folder);
+        started.show_centred();
+        paint_now(started.window());
+    };
+    print("start-up with 2 x 32 MiB of history", median_ms(rounds, start_up));
+    write_file(folder + "\\data\\pr.txt", "");
+    write_file(folder + "\\data\\pr2.txt", "");
+    print("start-up with empty histories", median_ms(rounds, start_up));
+
+    for (const char* name : {"pr.txt", "pr2.txt", "url.txt", "plain.txt", "kavrin.txt"})
+        DeleteFileA((folder + "\\data\\" + name).c_str());
+    RemoveDirectoryA((folder + "\\data").c_str());
+    RemoveDirectoryA(folder.c_str());
+    return 0;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The multi-line edit box of the Windows window, a control of its own (window class
+// "ZerlithGbkEdit"): its content is GBK bytes, kept exactly as given. The system's EDIT
+// control turns invalid GBK into '?' and slows to seconds with a history of megabytes.
+//
+// Nothing is converted but what is on screen (painting decodes the visible lines) and what
+// comes from the keyboard and the input method (encoded to GBK; a typed character with no GBK
+// form is refused). The clipboard carries the bytes as CF_TEXT. Lines break at CR LF, lone CR
+// and lone LF and wrap at the box's width. The parent hears of changes as EN_CHANGE and of a
+// left double-click as kGbkEditDoubleClicked, both through WM_COMMAND.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "lookups/text.h"
+#include "shell/edit_box/edit_box_history.h"
+#include "shell/edit_box/edit_box_line_index.h"
+
+namespace zerlith {
+
+// The notification code of a left double-click, sent with WM_COMMAND.
+inline constexpr WORD kGbkEditDoubleClicked = 0x0F01;
+inline constexpr wchar_t kGbkEditClassName[] = L"ZerlithGbkEdit";
+
+class GbkEditBox {
+  public:
+    // A box child of `parent` with the control id `id`, empty, with nothing raised.
+    static HWND create(HWND parent, int id, int x, int y, int width, int height);
+    // The box behind a window of the class; nullptr for any other window.
+    static GbkEditBox* of(HWND window);
+
+    const Text& text() const { return bytes_; }
+    // Replaces the whole content; the caret goes to the start and the undo is emptied.
+    void set_text(const Text& text);
+    // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
+    // after them and brings the end into view. Not entered into the undo.
+    void append(const Text& text);
+
+    std::size_t caret_position() const { return caret_; }
+    std::size_t anchor_position() const { return anchor_; }
+    void set_selection(std::size_t anchor, std::size_t caret);
+    Text selected_text() const;
+    std::size_t first_visible_line() const { return top_.line; }
+    bool is_end_visible();
+
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+    void select_all();
+    void delete_selection();
+
+  private:
+    struct RowPos {
+        std::size_t line = 0;
+        int row = 0;
+        auto operator<=>(const RowPos&) const = default;
+    };
+
+    explicit GbkEditBox(HWND window);
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+
+    // Content changes.
+    void replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted);
+    void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
+    void replace_selection(std::string_view inserted, bool typing);
+    void type_characters(const std::wstring& typed);
+    void content_changed();
+    void notify(WORD code);
+
+    // Lines and rows.
+    std::string_view line_bytes(std::size_t line) const;
+    int char_width(char16_t code);
+    // The offsets within the line where each of its rows starts; at least one row.
+    std::vector<std::size_t> row_starts(std::size_t line);
+    int rows_of(std::size_t line) { return static_cast<int>(row_starts(line).size()); }
+    RowPos row_of_position(std::size_t pos);
+    int x_of_position(std::size_t pos);
+    std::size_t position_in_row(RowPos row, int x);
+    std::size_t position_at(int x, int y);
+    RowPos rows_before(RowPos from, int count);
+    RowPos rows_after(RowPos from, int count);
+    int visible_rows() const;
+    RowPos last_top();
+    void scroll_to(RowPos top);
+    void ensure_caret_visible();
+    void sync_scroll_bar();
+    void place_caret();
+    int text_width() const;
+
+    // Caret movement and selection.
+    void move_caret(std::size_t pos, bool keep_anchor);
+    void move_vertically(int rows, bool keep_anchor);
+    void select_word_at(std::size_t pos);
+    bool handle_key(WPARAM key);
+
+    void show_context_menu(int x, int y);
+    void paint();
+
+    HWND window_;
+    HFONT font_;
+    int line_height_ = 16;
+    std::vector<int> widths_;  // by UTF-16 code unit, -1 until measured
+
+    Text bytes_;
+    edit_box::LineIndex lines_;
+    edit_box::EditHistory history_;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    int preferred_x_ = -1;
+    RowPos top_;
+    bool focused_ = false;
+    bool selecting_with_mouse_ = false;
+    int wheel_remainder_ = 0;
+};
+
+}  // namespace zerlith

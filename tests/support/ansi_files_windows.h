@@ -1,0 +1,189 @@
+#pragma once
+// Files for the Windows tests through the ANSI calls, so that names are GBK bytes as the
+// program's are: a fresh folder under the system's temporary folder, removed with everything
+// in it; whole-file reads and writes; and a file held open by another process.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zerlith::testing {
+
+class AnsiTempFolder {
+  public:
+    AnsiTempFolder() {
+        static std::atomic<int> made{0};
+        char base[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathA(MAX_PATH + 1, base);
+        // A name of this process that no folder has yet: one left by a process of the same
+        // number that could not clear it away is passed over.
+        for (;;) {
+            path_ = std::string(base, length) + "zerlith-" + std::to_string(GetCurrentProcessId()) +
+                    "-" + std::to_string(made++);
+            if (CreateDirectoryA(path_.c_str(), nullptr))
+                return;
+            if (GetLastError() != ERROR_ALREADY_EXISTS) {
+                ADD_FAILURE() << "no temporary folder could be made: " << path_;
+                return;
+            }
+        }
+    }
+    ~AnsiTempFolder() { remove_tree(path_); }
+    AnsiTempFolder(const AnsiTempFolder&) = delete;
+    AnsiTempFolder& operator=(const AnsiTempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+  private:
+    static void remove_tree(const std::string& folder) {
+        WIN32_FIND_DATAA found{};
+        const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (name == "." || name == "..")
+                    continue;
+                const std::string path = folder + "\\" + name;
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    remove_tree(path);
+                else
+                    DeleteFileA(path.c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
+    std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    const BOOL wrote =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(wrote && written == bytes.size()) << path;
+}
+
+// The file's bytes, or nullopt when there is no such file or it cannot be read (also while
+// another process holds it without sharing).
+inline std::optional<std::string> read_file(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+inline bool exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The names in the folder, sorted, hidden ones included.
+inline std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder of the running test program, where the helper programs it starts are built.
+inline std::string test_program_folder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of("\\/"));
+}
+
+// Another process (file_holder.exe) that opens a file for reading and writing, sharing what it
+// is told, and holds it until this object goes. held() tells whether its open succeeded.
+class FileHeldElsewhere {
+  public:
+    enum class Sharing { nothing, reading_and_writing };
+
+    FileHeldElsewhere(const std::string& path, Sharing sharing) {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE child_input = nullptr;
+        HANDLE child_output = nullptr;
+        if (!CreatePipe(&child_input, &to_child_, &inherited, 0) ||
+            !CreatePipe(&from_child_, &child_output, &inherited, 0)) {
+            ADD_FAILURE() << "no pipes";
+            return;
+        }
+        SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = child_input;
+        startup.hStdOutput = child_output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::string command = "\"" + test_program_folder() + "\\file_holder.exe\" " +
+                              (sharing == Sharing::nothing ? "nothing" : "read-write") + " \"" +
+                              path + "\"";
+        const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, nullptr, &startup, &process_);
+        CloseHandle(child_input);
+        CloseHandle(child_output);
+        if (!started) {
+            ADD_FAILURE() << "file_holder.exe did not start: " << command;
+            return;
+        }
+        std::string line;
+        char byte = 0;
+        DWORD got = 0;
+        while (ReadFile(from_child_, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') {
+            if (byte != '\r')
+                line.push_back(byte);
+        }
+        held_ = line == "held";
+    }
+    ~FileHeldElsewhere() {
+        if (to_child_ != nullptr)
+            CloseHandle(to_child_);  // the holder's input ends: it closes the file and exits
+        if (process_.hProcess != nullptr) {
+            WaitForSingleObject(process_.hProcess, 60000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        if (from_child_ != nullptr)
+            CloseHandle(from_child_);
+    }
+    FileHeldElsewhere(const FileHeldElsewhere&) = delete;
+    FileHeldElsewhere& operator=(const FileHeldElsewhere&) = delete;
+
+    bool held() const { return held_; }
+
+  private:
+    HANDLE to_child_ = nullptr;
+    HANDLE from_child_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool held_ = false;
+};
+
+}  // namespace zerlith::testing

@@ -1,0 +1,28 @@
+// Holds a file open for reading and writing, sharing nothing or reading and writing, until
+// its standard input ends: the other program of the share-mode tests. Prints "held" once
+// the file is open, "refused" when it cannot be.
+//   file_holder nothing|read-write <path>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return 2;
+    const DWORD sharing =
+        std::strcmp(argv[1], "nothing") == 0 ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE file = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::printf("%s\n", file == INVALID_HANDLE_VALUE ? "refused" : "held");
+    std::fflush(stdout);
+    char buffer[64];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    return 0;
+}
