@@ -59,6 +59,7 @@ struct Walked {
     std::size_t last_line;  // the line of the last start walked over
 };
 
+#if defined(__SSE2__)
 // The bits set in a 16-bit mask; without a population count instruction in the baseline
 // instruction set, the compiler's own would be a call.
 std::size_t bit_count(unsigned mask) {
@@ -70,6 +71,7 @@ std::size_t bit_count(unsigned mask) {
     }();
     return kBitsOfByte[mask & 0xFF] + kBitsOfByte[(mask >> 8) & 0xFF];
 }
+#endif
 
 // Whether the byte at `at` ends a line: an LF, or a CR that no LF follows.
 bool ends_line(std::string_view text, std::size_t at) {
