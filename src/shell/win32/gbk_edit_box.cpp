@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/edit_box/edit_box_gbk_chars.h"
 #include "shell/edit_box/edit_box_margins.h"
@@ -21,6 +22,8 @@ using edit_box::next_char_boundary;
 using edit_box::previous_char_boundary;
 
 constexpr int kTabBlanks = 4;
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr UINT kFrameMilliseconds = 16;  // a frame of a 60 Hz screen
 
 bool key_down(int key) {
     return (GetKeyState(key) & 0x8000) != 0;
@@ -104,8 +107,9 @@ LRESULT CALLBACK GbkEditBox::procedure(HWND window, UINT message, WPARAM wparam,
 
 // Content.
 
-void GbkEditBox::set_text(const Text& text) {
-    bytes_ = text;
+void GbkEditBox::set_text(Text text) {
+    count_change(false);  // a whole new text, even one that begins with the old
+    bytes_ = std::move(text);
     lines_.rebuild(bytes_);
     history_.clear();
     caret_ = anchor_ = 0;
@@ -117,13 +121,17 @@ void GbkEditBox::set_text(const Text& text) {
 
 void GbkEditBox::append(const Text& text) {
     const std::size_t end = bytes_.size();
+    const std::size_t added = text.size();
+    count_change(true);
     bytes_.append(text);
-    lines_.update(bytes_, end, 0, text.size());
+    lines_.update(bytes_, end, 0, added);
     caret_ = anchor_ = bytes_.size();
     preferred_x_ = -1;
     history_.end_typing_run();
+    appending_ = true;
     content_changed();
     ensure_caret_visible();
+    appending_ = false;
     notify(EN_CHANGE);
 }
 
@@ -141,7 +149,13 @@ Text GbkEditBox::selected_text() const {
     return bytes_.substr(start, end - start);
 }
 
+void GbkEditBox::count_change(bool appended) {
+    last_change_.number += 1;
+    last_change_.appended_at = appended ? std::optional(bytes_.size()) : std::nullopt;
+}
+
 void GbkEditBox::replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    count_change(pos == bytes_.size() && removed == 0);
     bytes_.replace(pos, removed, inserted.data(), inserted.size());
     lines_.update(bytes_, pos, removed, inserted.size());
 }
@@ -228,8 +242,7 @@ void GbkEditBox::content_changed() {
     if (top_.line >= lines_.line_count())
         top_ = {lines_.line_count() - 1, 0};
     top_.row = std::min(top_.row, rows_of(top_.line) - 1);
-    sync_scroll_bar();
-    InvalidateRect(window_, nullptr, FALSE);
+    show_view();
 }
 
 void GbkEditBox::notify(WORD code) {
@@ -241,7 +254,7 @@ void GbkEditBox::notify(WORD code) {
 // Lines and rows.
 
 std::string_view GbkEditBox::line_bytes(std::size_t line) const {
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t start = lines_.line_start(bytes_, line);
     return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
 }
 
@@ -298,8 +311,8 @@ std::vector<std::size_t> GbkEditBox::row_starts(std::size_t line) {
 }
 
 GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t offset = pos - lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t offset = pos - lines_.line_start(bytes_, line);
     const auto starts = row_starts(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
     return {line, static_cast<int>(after - starts.begin()) - 1};
@@ -308,7 +321,7 @@ GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
 int GbkEditBox::x_of_position(std::size_t pos) {
     const RowPos row = row_of_position(pos);
     const std::string_view bytes = line_bytes(row.line);
-    const std::size_t line_start = lines_.line_start(row.line);
+    const std::size_t line_start = lines_.line_start(bytes_, row.line);
     std::size_t p = row_starts(row.line)[static_cast<std::size_t>(row.row)];
     int x = 0;
     while (line_start + p < pos && p < bytes.size()) {
@@ -337,7 +350,7 @@ std::size_t GbkEditBox::position_in_row(RowPos row, int x) {
     // A wrapped row's caret stands before its last character's successor row.
     if (p == end && end != bytes.size() && p > starts[index])
         p = previous_char_boundary(bytes, p);
-    return lines_.line_start(row.line) + p;
+    return lines_.line_start(bytes_, row.line) + p;
 }
 
 std::size_t GbkEditBox::position_at(int x, int y) {
@@ -388,11 +401,33 @@ GbkEditBox::RowPos GbkEditBox::last_top() {
 
 void GbkEditBox::scroll_to(RowPos top) {
     top = std::min(top, last_top());
-    if (top == top_)
+    if (top == top_ && !appending_)
         return;
     top_ = top;
+    show_view();
+}
+
+void GbkEditBox::show_view() {
+    if (appending_) {
+        show_at_next_frame();
+        return;
+    }
+    if (frame_pending_) {
+        KillTimer(window_, kFrameTimer);
+        frame_pending_ = false;
+    }
     sync_scroll_bar();
     InvalidateRect(window_, nullptr, FALSE);
+}
+
+void GbkEditBox::show_at_next_frame() {
+    if (!frame_pending_)
+        frame_pending_ = SetTimer(window_, kFrameTimer, kFrameMilliseconds, nullptr) != 0;
+    if (!frame_pending_) {  // no timer to be had: shown at once
+        sync_scroll_bar();
+        place_caret();
+        InvalidateRect(window_, nullptr, FALSE);
+    }
 }
 
 void GbkEditBox::ensure_caret_visible() {
@@ -401,7 +436,8 @@ void GbkEditBox::ensure_caret_visible() {
         scroll_to(caret);
     else if (rows_before(caret, visible_rows() - 1) > top_)
         scroll_to(rows_before(caret, visible_rows() - 1));
-    place_caret();
+    if (!appending_)  // else with the frame
+        place_caret();
 }
 
 bool GbkEditBox::is_end_visible() {
@@ -477,8 +513,8 @@ void GbkEditBox::move_vertically(int rows, bool keep_anchor) {
 }
 
 void GbkEditBox::select_word_at(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t start = lines_.line_start(bytes_, line);
     const std::string_view bytes = line_bytes(line);
     if (bytes.empty())
         return;
@@ -541,7 +577,7 @@ bool GbkEditBox::handle_key(WPARAM key) {
                 move_caret(0, shift);
             } else {
                 const RowPos row = row_of_position(caret_);
-                move_caret(lines_.line_start(row.line) +
+                move_caret(lines_.line_start(bytes_, row.line) +
                                row_starts(row.line)[static_cast<std::size_t>(row.row)],
                            shift);
             }
@@ -670,7 +706,7 @@ void GbkEditBox::paint() {
     RowPos row = top_;
     for (int y = edit_box::kTopMargin; y < client.bottom; y += line_height_) {
         const std::string_view bytes = line_bytes(row.line);
-        const std::size_t line_start = lines_.line_start(row.line);
+        const std::size_t line_start = lines_.line_start(bytes_, row.line);
         const auto starts = row_starts(row.line);
         const auto index = static_cast<std::size_t>(row.row);
         const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : bytes.size();
@@ -723,6 +759,15 @@ LRESULT GbkEditBox::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_TIMER:
+            if (wparam != kFrameTimer)
+                break;
+            KillTimer(window_, kFrameTimer);
+            frame_pending_ = false;
+            sync_scroll_bar();
+            place_caret();
+            InvalidateRect(window_, nullptr, FALSE);
+            return 0;
         case WM_SIZE:
             content_changed();
             place_caret();

@@ -18,6 +18,7 @@
 #include "lookups/text.h"
 #include "shell/edit_box/edit_box_history.h"
 #include "shell/edit_box/edit_box_line_index.h"
+#include "shell/view/text_change.h"
 
 namespace zerlith {
 
@@ -33,11 +34,15 @@ class GbkEditBox {
     static GbkEditBox* of(HWND window);
 
     const Text& text() const { return bytes_; }
-    // Replaces the whole content; the caret goes to the start and the undo is emptied.
-    void set_text(const Text& text);
+    // Replaces the whole content, taking the text over; the caret goes to the start and the
+    // undo is emptied.
+    void set_text(Text text);
     // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
-    // after them and brings the end into view. Not entered into the undo.
+    // after them and brings the end into view; the screen shows it at the next frame. Not
+    // entered into the undo.
     void append(const Text& text);
+    // What the last change did: numbered among the box's changes, and an append or not.
+    const TextChange& last_change() const { return last_change_; }
 
     std::size_t caret_position() const { return caret_; }
     std::size_t anchor_position() const { return anchor_; }
@@ -70,6 +75,8 @@ class GbkEditBox {
     void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
     void replace_selection(std::string_view inserted, bool typing);
     void type_characters(const std::wstring& typed);
+    // Numbers the change about to be made; `appended` when it only adds bytes at the end.
+    void count_change(bool appended);
     void content_changed();
     void notify(WORD code);
 
@@ -88,6 +95,12 @@ class GbkEditBox {
     int visible_rows() const;
     RowPos last_top();
     void scroll_to(RowPos top);
+    // The scroll bar, the caret and the screen catch up with the view: at once, or at the
+    // next frame while an append is made, so that a run's appends, coming faster than
+    // frames, cost one paint a frame instead of one each. Anything else shown at once takes
+    // a pending append with it.
+    void show_view();
+    void show_at_next_frame();
     void ensure_caret_visible();
     void sync_scroll_bar();
     void place_caret();
@@ -108,6 +121,7 @@ class GbkEditBox {
     std::vector<int> widths_;  // by UTF-16 code unit, -1 until measured
 
     Text bytes_;
+    TextChange last_change_;
     edit_box::LineIndex lines_;
     edit_box::EditHistory history_;
     std::size_t caret_ = 0;
@@ -117,6 +131,8 @@ class GbkEditBox {
     bool focused_ = false;
     bool selecting_with_mouse_ = false;
     int wheel_remainder_ = 0;
+    bool appending_ = false;
+    bool frame_pending_ = false;  // the frame timer is set
 };
 
 }  // namespace zerlith
