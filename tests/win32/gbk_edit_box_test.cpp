@@ -1,5 +1,6 @@
-// The Win32 multi-line box: the bytes kept exactly, one text-changed per change, appends
-// outside the undo, typing and the input method's characters in GBK, mouse selection and the
+// The Win32 multi-line box: the bytes kept exactly, one text-changed per change, each change
+// numbered and told an append or not, appends outside the undo and painted at most once a
+// frame, typing and the input method's characters in GBK, mouse selection and the
 // double-click, and the clipboard's byte round trip, on a real window under Wine.
 
 #include "shell/win32/gbk_edit_box.h"
@@ -7,6 +8,10 @@
 #include <gtest/gtest.h>
 #include <imm.h>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,6 +210,157 @@ TEST_F(Win32GbkEditBoxTest, CopyAndPasteCarryTheBytesThroughCfText) {
     EXPECT_EQ(box_->text(), "");
     box_->undo();
     EXPECT_EQ(box_->text(), bytes);
+}
+
+struct ChangeCase {
+    const char* what;
+    // On a box holding "abc\r\n" with the caret at its end.
+    void (*change)(GbkEditBox& box, HWND window);
+    Text after;
+    std::optional<std::size_t> appended_at;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+void type_x(HWND window) {
+    SendMessageW(window, WM_CHAR, L'x', 1);
+}
+
+const ChangeCase kChanges[] = {
+    {"an append", [](GbkEditBox& box, HWND) { box.append("def"); }, "abc\r\ndef", 5},
+    {"an append with the caret elsewhere",
+     [](GbkEditBox& box, HWND) {
+         box.set_selection(1, 2);
+         box.append("def");
+     },
+     "abc\r\ndef", 5},
+    {"a character typed at the end", [](GbkEditBox&, HWND window) { type_x(window); }, "abc\r\nx",
+     5},
+    {"a character typed in the middle",
+     [](GbkEditBox& box, HWND window) {
+         box.set_selection(1, 1);
+         type_x(window);
+     },
+     "axbc\r\n", std::nullopt},
+    {"a typed character over a selection at the end",
+     [](GbkEditBox& box, HWND window) {
+         box.set_selection(4, 5);
+         type_x(window);
+     },
+     "abc\rx", std::nullopt},
+    {"a backspace at the end",
+     [](GbkEditBox&, HWND window) { SendMessageW(window, WM_CHAR, L'\b', 1); }, "abc",
+     std::nullopt},
+    {"a paste at the end",
+     [](GbkEditBox& box, HWND) {
+         set_clipboard_text("pasted");
+         box.paste();
+     },
+     "abc\r\npasted", 5},
+    {"a whole text that begins with the old one",
+     [](GbkEditBox& box, HWND) { box.set_text("abc\r\nmore"); }, "abc\r\nmore", std::nullopt},
+    {"the same whole text again", [](GbkEditBox& box, HWND) { box.set_text("abc\r\n"); }, "abc\r\n",
+     std::nullopt},
+    {"an undo of typing at the end",
+     [](GbkEditBox& box, HWND window) {
+         type_x(window);
+         box.undo();
+     },
+     "abc\r\n", std::nullopt},
+    {"a redo of typing at the end",
+     [](GbkEditBox& box, HWND window) {
+         type_x(window);
+         box.undo();
+         box.redo();
+     },
+     "abc\r\nx", 5},
+};
+
+class Win32GbkEditBoxChange : public Win32GbkEditBoxTest,
+                              public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(Win32GbkEditBoxChange, IsNumberedAndToldAnAppendOrNot) {
+    box_->set_text("abc\r\n");
+    box_->set_selection(5, 5);
+    const std::uint64_t number_before = box_->last_change().number;
+    const int changes_before = seen_.changes;
+
+    GetParam().change(*box_, box_window_);
+
+    EXPECT_EQ(box_->text(), GetParam().after);
+    EXPECT_EQ(box_->last_change().number,
+              number_before + static_cast<std::uint64_t>(seen_.changes - changes_before))
+        << "a change without its number, or a number without its change";
+    EXPECT_EQ(box_->last_change().appended_at, GetParam().appended_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, Win32GbkEditBoxChange, ::testing::ValuesIn(kChanges));
+
+TEST_F(Win32GbkEditBoxTest, ChangesAreNumberedFromOneInTheOrderTheyCome) {
+    EXPECT_EQ(box_->last_change().number, 0u);  // shown and focused: no change yet
+    box_->set_text("");
+    EXPECT_EQ(box_->last_change().number, 1u);
+    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
+    box_->append("line\r\n");
+    EXPECT_EQ(box_->last_change().number, 2u);
+    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(0));
+    box_->append("");
+    EXPECT_EQ(box_->last_change().number, 3u);
+    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(6));
+}
+
+// Runs the messages waiting now, counting the box's paints among them.
+void run_waiting_messages(HWND box, int& paints) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_PAINT && message.hwnd == box)
+            ++paints;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool scroll_bar_at_end(HWND box) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(box, SB_VERT, &info);
+    return info.nPos + static_cast<int>(info.nPage) - 1 >= info.nMax;
+}
+
+// A run appends from its worker, each append a message of its own on the user-interface
+// thread. However fast they come, the box is painted at most once a frame, and the last
+// appended line is on screen at the end.
+TEST_F(Win32GbkEditBoxTest, AStreamOfAppendsIsPaintedAtMostOnceAFrame) {
+    Text lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    box_->set_text(lines);
+    int paints = 0;
+    run_waiting_messages(box_window_, paints);
+    paints = 0;
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int kAppends = 300;
+    for (int i = 0; i < kAppends; ++i) {
+        box_->append(" PR\xA3\xBA" + std::to_string(i) + "\r\n");
+        run_waiting_messages(box_window_, paints);
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    const auto frames = elapsed.count() / 16 + 1;
+    EXPECT_LE(paints, frames + 1) << "over " << elapsed.count() << " ms";
+    EXPECT_TRUE(box_->is_end_visible());
+    // The last frame's paint comes, with the scroll bar at the end.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(paints > 0 && scroll_bar_at_end(box_window_)) &&
+           std::chrono::steady_clock::now() < give_up) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        run_waiting_messages(box_window_, paints);
+    }
+    EXPECT_GT(paints, 0);
+    EXPECT_TRUE(scroll_bar_at_end(box_window_));
 }
 
 }  // namespace
