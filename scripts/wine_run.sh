@@ -45,12 +45,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installers when the prefix is made, and no window for it.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
+# The prefix is ready once this file exists: made last, after wineboot and its settings, so
+# that a process starting meanwhile waits for the lock instead of using a half-made prefix.
+ready="$WINEPREFIX.ready"
+if [ ! -e "$ready" ]; then
   mkdir -p "$WINEPREFIX"
   # One process makes the prefix; others that start meanwhile wait for it.
   (
     flock 9
-    if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    if [ ! -e "$ready" ]; then
       env LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1
       # 宋体 (SimSun), the window's font, drawn with the CJK font windows.sh installs. The
       # names go in through a UTF-16 .reg file: the command line would mangle 宋体.
@@ -64,9 +67,10 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
       wine regedit /S "$(winepath -w "$reg_file" 2>/dev/null)" >/dev/null 2>&1
       rm -f "$reg_file"
       wineserver -w
+      touch "$ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
 
-# Set for Wine alone: no glibc locale of that name has to exist (the shell would warn).
+# Set for Wine alone, so that the shell does not warn where the system lacks that locale.
 exec env LC_ALL=zh_CN.UTF-8 wine "$@"

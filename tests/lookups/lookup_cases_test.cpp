@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "lookups/lookup_procedure.h"
 #include "lookups/lookups.h"
@@ -54,7 +55,7 @@ std::string request_target(const LookupDefinition& lookup, const std::string& do
     return sent;
 }
 
-bool has_bytes_above_7f(const std::string& bytes) {
+bool has_bytes_above_7f(std::string_view bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
@@ -75,10 +76,12 @@ TEST_P(LookupCases, ThePageFetchedGivesTheReportLine) {
     const LookupDefinition& lookup = lookup_table()[c.row];
     const std::string target = request_target(lookup, c.domain);
 #ifdef _WIN32
-    if (has_bytes_above_7f(target)) {
+    if (has_bytes_above_7f(target.substr(0, target.find('?')))) {
         ZERLITH_SKIP_UNDER_WINE(
-            "Wine's WinINet clears the high bit of every path byte of 0x80 and above, where "
-            "Windows sends the bytes as they are");
+            "Wine's WinINet sends a path holding double-byte characters cut short by one byte "
+            "per such character (\"/baidu/\\xB0\\xD9\\xB6\\xC8.com/\" arrives as "
+            "\"/baidu/\\xB0\\xD9\\xB6\\xC8.co\"), where Windows sends the bytes as they are; "
+            "in the query it sends them whole");
     }
 #else
     (void)has_bytes_above_7f;
