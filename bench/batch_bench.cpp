@@ -1,7 +1,8 @@
 // A batch run over 1,000 domains with no delay, through the real window and its data files,
-// against a loopback server answering with small pages; beside the same 9,000 GETs made with
-// bare libcurl in the same run. Prints domains per second for both, their ratio, the size
-// the history grew to and the process's peak memory.
+// against a loopback server answering with small pages, starting once from an empty batch
+// report history and once from one of 64 MiB; beside the same 9,000 GETs made with bare
+// libcurl in the same run. Prints domains per second for each, their ratios, the size the
+// history grew to and the process's peak memory.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -23,6 +24,7 @@
 #include "bench_report.h"
 #include "lookups/lookup_procedure.h"
 #include "lookups/lookup_table.h"
+#include "report_history.h"
 #include "runs/batch_run.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
@@ -38,6 +40,7 @@ namespace zerlith {
 namespace {
 
 constexpr int kDomains = 1000;
+constexpr std::size_t kLongHistoryBytes = std::size_t{64} << 20;
 
 std::string domain(int i) {
     return "d" + std::to_string(i) + ".com";
@@ -90,9 +93,9 @@ std::filesystem::path folder() {
     return path;
 }
 
-std::uintmax_t history_bytes = 0;
+std::map<std::size_t, std::uintmax_t> history_bytes;  // history at the start -> at the end
 
-void BM_BatchRun(benchmark::State& state) {
+void BM_BatchRun(benchmark::State& state, std::size_t starting_history) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(folder() / "data");
@@ -101,6 +104,11 @@ void BM_BatchRun(benchmark::State& state) {
             std::ofstream list(folder() / "data/url.txt", std::ios::binary);
             for (int i = 0; i < kDomains; ++i)
                 list << domain(i) << "\r\n";
+        }
+        if (starting_history > 0) {
+            std::ofstream history(folder() / "data/pr2.txt", std::ios::binary);
+            const Text bytes = bench::report_history(starting_history);
+            history.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         UiThread ui;
         DataFiles files;
@@ -120,8 +128,9 @@ void BM_BatchRun(benchmark::State& state) {
         run.join();
 
         state.PauseTiming();
-        history_bytes = std::filesystem::file_size(folder() / "data/pr2.txt");
-        if (window.view().read_control_text(Control::多行编辑框).size() != history_bytes)
+        const std::uintmax_t saved = std::filesystem::file_size(folder() / "data/pr2.txt");
+        history_bytes[starting_history] = saved;
+        if (window.view().read_control_text(Control::多行编辑框).size() != saved)
             state.SkipWithError("the history file differs from the box");
         ui.close();
         state.ResumeTiming();
@@ -179,7 +188,11 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("batch_of_1000", BM_BatchRun)
+    benchmark::RegisterBenchmark("batch_of_1000/from_empty", BM_BatchRun, 0)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("batch_of_1000/from_64MiB", BM_BatchRun, kLongHistoryBytes)
         ->Unit(benchmark::kSecond)
         ->Iterations(1)
         ->UseRealTime();
@@ -189,14 +202,22 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     bench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double batch = reporter.seconds("batch_of_1000/iterations:1/real_time");
     const double bare = reporter.seconds("bare_gets_9000/iterations:1/real_time");
-    if (batch > 0 && bare > 0) {
-        std::printf("\n%-34s %12.1f domains/s\n", "batch run, 1,000 domains", kDomains / batch);
-        std::printf("%-34s %12.1f domains/s\n", "bare GETs, 9 per domain", kDomains / bare);
-        std::printf("%-34s %12.2f   target >= 0.70\n", "ratio (batch / bare)", bare / batch);
-        std::printf("%-34s %12.2f MiB\n", "history grown to",
-                    static_cast<double>(history_bytes) / (1 << 20));
+    if (bare > 0)
+        std::printf("\n%-44s %10.1f domains/s\n", "bare GETs, 9 per domain (baseline)",
+                    kDomains / bare);
+    for (const auto& [name, start] :
+         {std::pair{"from_empty", std::size_t{0}}, std::pair{"from_64MiB", kLongHistoryBytes}}) {
+        const double batch =
+            reporter.seconds(std::string("batch_of_1000/") + name + "/iterations:1/real_time");
+        if (batch <= 0 || bare <= 0)
+            continue;
+        std::printf("%-44s %10.1f domains/s   ratio %.2f (target >= 0.5, moonshot >= 0.9)\n",
+                    (std::string("batch run of 1,000 domains ") + name).c_str(), kDomains / batch,
+                    bare / batch);
+        std::printf("%-44s %10.1f ms of its own per domain; history %.2f -> %.2f MiB\n", "",
+                    (batch - bare) * 1e3 / kDomains, static_cast<double>(start) / (1 << 20),
+                    static_cast<double>(history_bytes[start]) / (1 << 20));
     }
     std::printf("%-34s %12.1f MiB\n", "peak memory of the process",
                 static_cast<double>(peak_memory_kib()) / 1024);

@@ -1,9 +1,13 @@
-// One report line appended to pr编辑框 with the save it raises, on the real window, beside a
-// plain write and rename of the same number of bytes measured in the same run.
+// One report line appended to pr编辑框 with the save it raises, on the real window, at 1, 8
+// and 64 MiB of history, beside what the machine does anyway, measured in the same run: a
+// plain write and rename of the whole history, and a plain append of the line to a file.
+// Each is measured with its flushes to the disk (fsync) and without, which tells what the
+// flushes cost: the program flushes its whole-text saves but not its appends, and
+// append_with_save/<MiB>/1 is the same save with its append flushed too.
 //
 // The window is the program's own: MainWindow with its DataFileState over a temporary
 // folder's data/, tied together by connect_persisted_state and filled by the window-created
-// sequence, on Qt's offscreen platform. Every append saves the whole box to data/pr.txt.
+// sequence, on Qt's offscreen platform. An append saves its piece into data/pr.txt.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,11 +19,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
 #include "report_history.h"
+#include "shell/data_files/data_file_access.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
 #include "shell/program/startup.h"
@@ -60,7 +66,7 @@ std::optional<std::string> file_bytes(const std::string& path) {
 // The program's window over a data folder of its own.
 class Program {
   public:
-    Program() {
+    explicit Program(DataFiles::FlushPolicy policy) : files_(policy) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zerlith-save-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -90,17 +96,25 @@ class Program {
     MainWindow window_{ui_, &state_};
 };
 
+// One window that flushes its saves as the program does (whole texts, not appends), one that
+// flushes every save.
 Program* program = nullptr;
+Program* flushing_program = nullptr;
+
+Program& program_of(const benchmark::State& state) {
+    return state.range(1) != 0 ? *flushing_program : *program;
+}
 
 void AppendWithSave(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * kMiB;
-    ViewOperations& view = program->view();
+    Program& window = program_of(state);
+    ViewOperations& view = window.view();
     view.set_control_text(Control::pr编辑框, bench::report_history(bytes));
     for (auto _ : state)
         view.append_to_edit_box(Control::pr编辑框, report_piece());
 
     const Text box = view.read_control_text(Control::pr编辑框);
-    const std::optional<std::string> saved = file_bytes(program->data_file("pr.txt"));
+    const std::optional<std::string> saved = file_bytes(window.data_file("pr.txt"));
     if (!saved || *saved != box) {
         state.SkipWithError("data/pr.txt does not hold the text of pr编辑框");
         return;
@@ -121,25 +135,76 @@ bool write_whole(int descriptor, const std::string& bytes) {
     return true;
 }
 
+bool flush_folder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = descriptor >= 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return flushed;
+}
+
 // Baseline: the bytes written to a new file beside the target and renamed over it, with
-// nothing else around it.
+// nothing else around it; flushed, the file before the rename and the folder after it.
 void WriteAndRename(benchmark::State& state) {
     const std::string bytes = bench::report_history(
         static_cast<std::size_t>(state.range(0)) * kMiB + report_piece().size());
+    const bool flushed = state.range(1) != 0;
     const std::string target = program->data_file("baseline.txt");
     const std::string temporary = program->data_file(".baseline.txt.new");
+    const std::string folder = std::filesystem::path(target).parent_path().string();
     for (auto _ : state) {
         const int descriptor =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const bool written = descriptor >= 0 && write_whole(descriptor, bytes);
+        const bool written = descriptor >= 0 && write_whole(descriptor, bytes) &&
+                             (!flushed || ::fsync(descriptor) == 0);
         if (descriptor >= 0)
             ::close(descriptor);
-        if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (!written || ::rename(temporary.c_str(), target.c_str()) != 0 ||
+            (flushed && !flush_folder(folder))) {
             state.SkipWithError("the plain write and rename failed");
             return;
         }
     }
     std::filesystem::remove(target);
+}
+
+// Baseline: the line appended to a file of the history's size, opened for the append and
+// closed after it; flushed, its data before the close.
+void PlainAppend(benchmark::State& state) {
+    const bool flushed = state.range(1) != 0;
+    const std::string target = program->data_file("appended.txt");
+    {
+        const int descriptor =
+            ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const bool written =
+            descriptor >= 0 &&
+            write_whole(descriptor,
+                        bench::report_history(static_cast<std::size_t>(state.range(0)) * kMiB));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (!written) {
+            state.SkipWithError("the history could not be written");
+            return;
+        }
+    }
+    const std::string& line = report_piece();
+    for (auto _ : state) {
+        const int descriptor = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const bool written = descriptor >= 0 && write_whole(descriptor, line) &&
+                             (!flushed || ::fdatasync(descriptor) == 0);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (!written) {
+            state.SkipWithError("the plain append failed");
+            return;
+        }
+    }
+    std::filesystem::remove(target);
+}
+
+std::string name_of(const char* benchmark, int mib, bool flushed) {
+    return std::string(benchmark) + "/" + std::to_string(mib) + "/" + (flushed ? "1" : "0") +
+           "/min_time:2.000/real_time";
 }
 
 }  // namespace
@@ -150,31 +215,46 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    program = new Program;
+    program = new Program(DataFiles::FlushPolicy::whole_saves);
+    flushing_program = new Program(DataFiles::FlushPolicy::every_save);
 
-    benchmark::RegisterBenchmark("append_with_save", AppendWithSave)
-        ->Arg(1)
-        ->Arg(8)
-        ->Arg(64)
-        ->MinTime(2.0)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("write_and_rename", WriteAndRename)
-        ->Arg(1)
-        ->Arg(8)
-        ->Arg(64)
-        ->MinTime(2.0)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    // Arguments: MiB of history, and 1 for flushed to the disk, 0 for not.
+    for (const auto& [name, function] : {std::pair{"append_with_save", &AppendWithSave},
+                                         std::pair{"write_and_rename", &WriteAndRename},
+                                         std::pair{"plain_append", &PlainAppend}}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->ArgsProduct({{1, 8, 64}, {1, 0}})
+            ->MinTime(2.0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     std::vector<bench::Comparison> comparisons;
     for (const int mib : kHistoryMiB) {
-        const std::string size = std::to_string(mib);
-        comparisons.push_back({"append+save, " + size + " MiB history vs write+rename",
-                               "append_with_save/" + size + "/min_time:2.000/real_time",
-                               "write_and_rename/" + size + "/min_time:2.000/real_time",
-                               mib == 64 ? "ratio <= 1.5" : "(shown)"});
+        const std::string size = std::to_string(mib) + " MiB";
+        const char* const target = mib == 64 ? "ratio <= 0.1" : "(shown)";
+        // The program's save: the append not flushed (its whole-text saves are).
+        comparisons.push_back({"append+save " + size + " vs write+rename+fsyncs",
+                               name_of("append_with_save", mib, false),
+                               name_of("write_and_rename", mib, true), target});
+        comparisons.push_back({"append+save " + size + " vs write+rename",
+                               name_of("append_with_save", mib, false),
+                               name_of("write_and_rename", mib, false), target});
+        comparisons.push_back({"append+save " + size + " vs plain append",
+                               name_of("append_with_save", mib, false),
+                               name_of("plain_append", mib, false), "moonshot 1.0"});
+        // Every save flushed, the appends too.
+        comparisons.push_back({"append+save+fdatasync " + size + " vs plain+fdatasync",
+                               name_of("append_with_save", mib, true),
+                               name_of("plain_append", mib, true), "(shown)"});
+        comparisons.push_back({"append+save " + size + ", flushed vs not",
+                               name_of("append_with_save", mib, true),
+                               name_of("append_with_save", mib, false), "(the flush)"});
+        comparisons.push_back({"write+rename " + size + ", flushed vs not",
+                               name_of("write_and_rename", mib, true),
+                               name_of("write_and_rename", mib, false), "(the flushes)"});
     }
     const int status = bench::run_and_compare(argc, argv, comparisons);
+    delete flushing_program;
     delete program;
     return status;
 }

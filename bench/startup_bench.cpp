@@ -372,28 +372,22 @@ int main(int argc, char** argv) {
     const double read = reporter.seconds(reading + "/real_time");
     std::printf("\n%-44s %12s %12s %8s   %s\n", "figure", "measured", "baseline", "ratio",
                 "target");
-    if (shown > 0 && read > 0) {
+    if (shown > 0 && shown_empty > 0 && read > 0) {
+        std::printf("%-44s %10.3f ms %10.3f ms\n", "shown: with 2x32 MiB, empty data", shown * 1e3,
+                    shown_empty * 1e3);
         std::printf("%-44s %10.3f ms %10.3f ms %8.2f   %s\n",
-                    "shown with 2x32 MiB vs reading the files", shown * 1e3, read * 1e3,
-                    shown / read, "(shown)");
-    }
-    if (shown > 0 && shown_empty > 0) {
-        std::printf("%-44s %10.3f ms %10.3f ms %8.2f   %s\n",
-                    "shown with 2x32 MiB vs empty program", shown * 1e3, shown_empty * 1e3,
-                    shown / shown_empty, "<= 500 ms, <= 300 ms above empty");
-        std::printf("%-44s %10.3f ms\n", "  above the empty program's start",
-                    (shown - shown_empty) * 1e3);
+                    "extra for the history vs reading the files", (shown - shown_empty) * 1e3,
+                    read * 1e3, (shown - shown_empty) / read, "<= 4 (moonshot <= 2)");
     }
     const double peak = peak_memory[true];
     const double peak_empty = peak_memory[false];
     if (peak > 0 && peak_empty > 0) {
         const double history = 2.0 * static_cast<double>(kHistoryBytes);
-        std::printf("%-44s %9.1f MiB %9.1f MiB %8.2f   < 3 x %.0f MiB + empty = %.1f MiB\n",
-                    "peak memory with 2x32 MiB vs empty program", peak / kMiB, peak_empty / kMiB,
-                    peak / peak_empty, history / kMiB, (3 * history + peak_empty) / kMiB);
-        std::printf("%-44s %9.1f MiB   (%.2f x the history bytes)\n",
-                    "  above the empty program's peak", (peak - peak_empty) / kMiB,
-                    (peak - peak_empty) / history);
+        std::printf("%-44s %9.1f MiB %9.1f MiB\n", "peak memory: with 2x32 MiB, empty data",
+                    peak / kMiB, peak_empty / kMiB);
+        std::printf("%-44s %9.1f MiB %9.1f MiB %8.2f   %s\n",
+                    "peak above the empty program vs the history", (peak - peak_empty) / kMiB,
+                    history / kMiB, (peak - peak_empty) / history, "<= 1.3 (moonshot <= 1.1)");
     }
     benchmark::Shutdown();
     return 0;

@@ -53,9 +53,9 @@ class ExpectedText {
         fresh.rebuild(text_);
         ZERLITH_FUZZ_CHECK(index_.line_count() == fresh.line_count());
         for (std::size_t line = 0; line < fresh.line_count(); ++line) {
-            ZERLITH_FUZZ_CHECK(index_.line_start(line) == fresh.line_start(line));
+            ZERLITH_FUZZ_CHECK(index_.line_start(text_, line) == fresh.line_start(text_, line));
             ZERLITH_FUZZ_CHECK(index_.line_end(text_, line) == fresh.line_end(text_, line));
-            ZERLITH_FUZZ_CHECK(index_.line_of(fresh.line_start(line)) == line);
+            ZERLITH_FUZZ_CHECK(index_.line_of(text_, fresh.line_start(text_, line)) == line);
         }
     }
 

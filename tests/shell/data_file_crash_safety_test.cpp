@@ -2,8 +2,9 @@
 // its new one whole, and at most its temporary file beside it, which the next save of the
 // file takes away; a save that fails leaves the file as it was and no temporary file.
 //
-// A real child process (save_stream_child) saves a stream of large texts over data/pr.txt
-// until it is killed with SIGKILL; the file it leaves is then checked against the texts the
+// A real child process (save_stream_child) saves a stream of large texts, or a history grown
+// by appends with now and then a whole new text, over data/pr.txt until it is killed with
+// SIGKILL; the file it leaves is then checked against the texts the
 // child reported to have begun and finished saving.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ namespace zerlith {
 namespace {
 
 using testing::append_text;
+using testing::history_change_is_append;
+using testing::history_text;
 using testing::kAppendPieceBytes;
 using testing::names_in;
 using testing::read_file;
@@ -400,6 +403,119 @@ TEST(DataFileCrashSafety, AnAppendSavedInPlaceAndKilledLeavesTheOldTextAndPartOf
     std::printf("%d rounds: %d killed while a piece was half written\n", kAppendRounds, cut_short);
 }
 
+// A box's saves as years of use make them: appends of the piece alone into the file, and
+// now and then a whole new text, killed at random moments. The file holds the text of the
+// last completed save, or, when a save was under way, the text it was saving, or for an
+// append that text cut inside its new piece; never less, never anything else.
+struct HistoryRoundOutcome {
+    bool inside_a_piece = false;
+    bool inside_a_whole_save = false;
+};
+
+::testing::AssertionResult is_allowed_history_state(const std::optional<std::string>& content,
+                                                    std::uint64_t seed, std::uint64_t saved,
+                                                    std::optional<std::uint64_t> in_progress,
+                                                    HistoryRoundOutcome& outcome) {
+    const std::optional<std::string> last =
+        saved == 0 ? std::nullopt : std::optional(history_text(seed, saved));
+    if (content == last)
+        return ::testing::AssertionSuccess();
+    if (in_progress && content) {
+        const std::string next = history_text(seed, *in_progress);
+        if (*content == next)
+            return ::testing::AssertionSuccess();
+        const std::size_t least = last ? last->size() : 0;
+        if (history_change_is_append(*in_progress) && content->size() > least &&
+            content->size() < next.size() && next.compare(0, content->size(), *content) == 0 &&
+            (last || content->empty())) {
+            outcome.inside_a_piece = true;
+            return ::testing::AssertionSuccess();
+        }
+    }
+    auto failure = ::testing::AssertionFailure();
+    failure << "after " << saved << " completed saves";
+    if (in_progress)
+        failure << " and with change " << *in_progress << " being saved";
+    failure << ", the file ";
+    if (!content)
+        return failure << "is missing";
+    failure << "holds " << content->size() << " bytes; the last saved text has "
+            << (last ? last->size() : 0);
+    if (last) {
+        std::size_t same = 0;
+        while (same < content->size() && same < last->size() && (*content)[same] == (*last)[same])
+            ++same;
+        failure << " and the file differs from it at byte " << same;
+    }
+    return failure;
+}
+
+void run_history_round(std::uint64_t seed, std::mt19937_64& random, HistoryRoundOutcome& outcome) {
+    TempFolder folder;
+    const std::string data = folder / "data";
+    const std::string target = data + "/pr.txt";
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+
+    Child child = spawn_child({"history", folder.path().string(), std::to_string(seed)});
+    ASSERT_GT(child.pid, 0);
+    std::uniform_int_distribution<int> run_microseconds(0, 200'000);
+    std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
+    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child ended by itself, status " << status;
+    const Reports reports = parse_reports(read_to_end(child.output));
+    ASSERT_FALSE(reports.failed) << "a save of the history failed";
+
+    const std::uint64_t saved = reports.saved.value_or(0);
+    const std::optional<std::uint64_t> in_progress = save_in_progress(reports);
+    EXPECT_TRUE(is_allowed_history_state(read_file(target), seed, saved, in_progress, outcome));
+
+    // At most the temporary file of a whole save that the kill cut off, holding the start
+    // of the text being saved.
+    const std::vector<std::string> leftovers = others_in(data);
+    ASSERT_LE(leftovers.size(), 1u);
+    for (const std::string& name : leftovers) {
+        EXPECT_TRUE(is_temporary_of_target(data, name)) << name;
+        ASSERT_TRUE(in_progress) << "a temporary file " << name << " outside any save";
+        const std::optional<std::string> partial = read_file(data + "/" + name);
+        const std::string being_saved = history_text(seed, *in_progress);
+        EXPECT_TRUE(partial && partial->size() <= being_saved.size() &&
+                    being_saved.compare(0, partial->size(), *partial) == 0)
+            << "the temporary file " << name << " is not the start of change " << *in_progress;
+        outcome.inside_a_whole_save = true;
+    }
+
+    // Another process takes over: its first save writes the whole text and clears the rest.
+    const std::uint64_t next = reports.began.value_or(0) + 1;
+    DataFiles files;
+    ASSERT_TRUE(files.save_change(target, history_text(seed, next),
+                                  {.number = next, .appended_at = std::nullopt}));
+    EXPECT_TRUE(read_file(target) == history_text(seed, next)) << "the next save";
+    EXPECT_EQ(others_in(data), std::vector<std::string>{}) << "litter after the next save";
+}
+
+TEST(DataFileCrashSafety, AHistorySavedByAppendsAndKilledAtRandomMomentsLosesNoCompletedSave) {
+    constexpr int kHistoryRounds = 200;
+    const std::uint64_t base_seed = std::random_device{}();
+    SCOPED_TRACE("base seed " + std::to_string(base_seed));
+    std::mt19937_64 random(base_seed);
+    int inside_a_piece = 0;
+    int inside_a_whole_save = 0;
+    for (int round = 0; round < kHistoryRounds; ++round) {
+        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("round " + std::to_string(round) + ", history seed " + std::to_string(seed));
+        HistoryRoundOutcome outcome;
+        run_history_round(seed, random, outcome);
+        if (HasFatalFailure())
+            return;
+        inside_a_piece += outcome.inside_a_piece ? 1 : 0;
+        inside_a_whole_save += outcome.inside_a_whole_save ? 1 : 0;
+    }
+    std::printf("%d rounds: %d killed inside an appended piece, %d inside a whole save\n",
+                kHistoryRounds, inside_a_piece, inside_a_whole_save);
+}
+
 // A save that fails leaves the file and the folder exactly as they were.
 struct FailedSave : ::testing::Test {
     TempFolder folder;
@@ -452,6 +568,37 @@ TEST_F(FailedSave, WhenWritingFailsPartWay) {
     ASSERT_TRUE(content);
     // Compared whole, printed by size: a failure would otherwise print a megabyte.
     EXPECT_TRUE(*content == small_old_text) << "the file holds " << content->size() << " bytes";
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
+}
+
+// An append that fails part-way (the file size limit, as a full disk fails it: a short
+// write, then an error) cuts the file back to the text saved before, and the next change
+// saves the whole text: a new file.
+TEST_F(FailedSave, AnAppendThatFailsPartWay) {
+    constexpr std::size_t kLimit = 64 * 1024;
+    Child child = spawn_child({"append-limited", folder.path().string(), std::to_string(kLimit)});
+    ASSERT_GT(child.pid, 0);
+    const std::string output = read_to_end(child.output);
+    const int status = child.wait_for_end();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+    std::istringstream lines(output);
+    std::string word;
+    std::string whole_inode;
+    int appended = -1;
+    std::string size_after_append;
+    int next_saved = -1;
+    std::string next_inode;
+    lines >> word >> whole_inode >> word >> appended >> size_after_append >> word >> next_saved >>
+        next_inode;
+    ASSERT_TRUE(lines) << output;
+    const std::string short_old_text = "an old text\r\n";
+    EXPECT_EQ(appended, 0) << "the append beyond the limit reported success";
+    EXPECT_EQ(size_after_append, std::to_string(short_old_text.size()));
+    EXPECT_EQ(next_saved, 1);
+    EXPECT_NE(next_inode, whole_inode) << "the next change was appended, not saved whole";
+    const std::optional<std::string> content = read_file(target);
+    EXPECT_TRUE(content == short_old_text + std::string(2 * kLimit, 'x') + "the next piece\r\n")
+        << (content ? std::to_string(content->size()) + " bytes" : "no file");
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
 }
 

@@ -2,8 +2,9 @@
 // a data file turned into a directory or made read-only, the disk filling up. Runs go
 // through the real window against a loopback server; one lookup's page is held back until
 // the fault is in place, so the fault falls between two appends. Whatever the fault, the
-// box keeps every line, the file keeps its last whole text and no temporary file is left;
-// once the fault is lifted, the next change saves the whole box again.
+// box keeps every line, the file keeps its last text saved before the fault (on a full disk,
+// with the appends that still found room: a text the box held) and no temporary file is
+// left; once the fault is lifted, the next change saves the whole box again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -164,6 +165,9 @@ struct FaultCase {
     KeptAt kept;
     // Whether a 4-byte delay file can still be saved while the fault lasts.
     bool small_saves_go_through;
+    // Whether an append can still be saved while the fault lasts: on a full disk a piece
+    // may find room in the file's last block.
+    bool appends_may_fit = false;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -206,10 +210,10 @@ const FaultCase kFaultCases[] = {
     {"disk full partway through a save", true,
      [](const Scene& s) { fill_leaving(s.data, 32 * 1024); },
      [](const Scene& s) { std::filesystem::remove(s.data + "/" + kFillerName); }, KeptAt::InPlace,
-     true},
+     true, true},
     {"disk full to the last byte", true, [](const Scene& s) { fill_leaving(s.data, 0); },
      [](const Scene& s) { std::filesystem::remove(s.data + "/" + kFillerName); }, KeptAt::InPlace,
-     false},
+     false, true},
 };
 
 // Gives this thread, and the threads it starts from now on, a mount namespace of their own
@@ -286,6 +290,26 @@ bool has_hidden_name(const std::string& folder) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the file holds " << content->size()
                                          << " bytes, not the " << expected.size() << " expected";
+}
+
+// Whether the file holds `history` followed by the first pieces, `least` of them or more: a
+// text the box held at one of its appends.
+::testing::AssertionResult holds_a_text_the_box_held(const std::optional<std::string>& content,
+                                                     const std::string& history,
+                                                     const std::vector<std::string>& pieces,
+                                                     std::size_t least) {
+    std::string text = history;
+    for (std::size_t count = 0; count <= pieces.size(); ++count) {
+        if (count >= least && content == text)
+            return ::testing::AssertionSuccess();
+        if (count < pieces.size())
+            text += pieces[count];
+    }
+    if (!content)
+        return ::testing::AssertionFailure() << "no such file";
+    return ::testing::AssertionFailure()
+           << "the file holds " << content->size() << " bytes, no text the box held from its "
+           << "append " << least << " on";
 }
 
 class DataFolderFault : public testing::ProxyFreeTest,
@@ -421,7 +445,13 @@ TEST_P(DataFolderFault, LosesNoLineLeavesTheLastWholeFileAndTheNextChangeSavesAl
     if (fault.kept == KeptAt::Nowhere) {
         EXPECT_FALSE(std::filesystem::exists(data));
     } else {
-        EXPECT_TRUE(holds(kept_text(run.file), last_good)) << run.file;
+        if (fault.appends_may_fit) {
+            EXPECT_TRUE(holds_a_text_the_box_held(kept_text(run.file), history, pieces,
+                                                  kAppendsBeforeTheHold))
+                << run.file;
+        } else {
+            EXPECT_TRUE(holds(kept_text(run.file), last_good)) << run.file;
+        }
         EXPECT_EQ(kept_text("kavrin.txt"), fault.small_saves_go_through ? "3000" : old_delay);
     }
     EXPECT_EQ(std::filesystem::exists(data), data_there);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -32,6 +33,30 @@ bool shows_colour(GbkEditBox& box, QColor colour) {
     }
     return false;
 }
+
+// Lets the event loop run until `done` holds, five seconds at most.
+template <typename Condition>
+bool wait_until(Condition done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QTest::qWait(5);
+    return done();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 void focus(GbkEditBox& box) {
     box.show();
@@ -81,7 +106,35 @@ TEST(GbkEditBoxViewTest, AppendPutsTheCaretAfterTheBytesAndTheEndInView) {
     EXPECT_EQ(box.anchor_position(), box.text().size());
     EXPECT_TRUE(box.is_end_visible());
     EXPECT_GT(box.first_visible_line(), 40u);
-    EXPECT_EQ(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+    // The scroll bar follows at the next frame.
+    QScrollBar* bar = box.verticalScrollBar();
+    EXPECT_TRUE(wait_until([&] { return bar->value() == bar->maximum(); }));
+    EXPECT_EQ(bar->value(), static_cast<int>(box.first_visible_line()));
+}
+
+// A run appends from its worker, each append an event of its own on the user-interface
+// thread. However fast they come, the box is painted at most once a frame, and the last
+// appended line is on screen at the end.
+TEST(GbkEditBoxViewTest, AStreamOfAppendsIsPaintedAtMostOnceAFrame) {
+    GbkEditBox box;
+    box.resize(200, 100);
+    box.show();
+    box.set_text(numbered_lines(20));
+    QCoreApplication::processEvents();
+    const PaintCounter counter(box.viewport());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    constexpr int kAppends = 300;
+    for (int i = 0; i < kAppends; ++i) {
+        box.append(" PR：" + std::to_string(i) + "\r\n");
+        QCoreApplication::processEvents();
+    }
+    const qint64 frames = elapsed.elapsed() / 16 + 1;
+    EXPECT_LE(counter.paints, frames + 1) << "over " << elapsed.elapsed() << " ms";
+    EXPECT_TRUE(box.is_end_visible());
+    EXPECT_TRUE(wait_until([&] { return counter.paints > 0; }));
+    QScrollBar* bar = box.verticalScrollBar();
+    EXPECT_TRUE(wait_until([&] { return bar->value() == bar->maximum(); }));
 }
 
 TEST(GbkEditBoxViewTest, AppendKeepsTheEndInViewWhenTheLastLineWraps) {

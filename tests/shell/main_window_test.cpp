@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, CopyOnDoubleClick,
 // A view whose clipboard refuses the text, for the message that says so.
 struct RefusingClipboard : ViewOperations {
     Text read_control_text(Control) override { return "a.com"; }
-    void set_control_text(Control, const Text&) override {}
+    void set_control_text(Control, Text) override {}
     void append_to_edit_box(Control, const Text&) override {}
     int show_message_box(const Text& text, int, const Text& title) override {
         shown.emplace_back(text, title);

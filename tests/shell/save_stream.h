@@ -80,6 +80,37 @@ inline std::string append_text(std::uint64_t seed, std::uint64_t count) {
     return text;
 }
 
+// The history stream changes a box as years of use do, each change numbered as the box
+// numbers it (from 1): most changes append a piece, of a few bytes up to 4 KiB, or every
+// third one up to 2 MiB; every eighth replaces the whole text by text `number` of the save
+// stream of `seed` (1 to 8 MiB).
+constexpr std::uint64_t kHistoryWholeEvery = 8;
+
+inline bool history_change_is_append(std::uint64_t number) {
+    return number % kHistoryWholeEvery != 0;
+}
+
+inline std::string history_piece(std::uint64_t seed, std::uint64_t number) {
+    const std::size_t most = number % 3 == 0 ? std::size_t{2} << 20 : std::size_t{4} << 10;
+    const std::size_t length = 1 + spread(spread(seed + 1) ^ number) % most;
+    std::string piece(length, '\0');
+    std::uint64_t state = spread(seed ^ (number << 24));
+    for (char& byte : piece) {
+        state = spread(state);
+        byte = static_cast<char>('!' + state % 94);  // printable ASCII
+    }
+    return piece;
+}
+
+// The box's text after changes 1 to `count` of the history stream of `seed`.
+inline std::string history_text(std::uint64_t seed, std::uint64_t count) {
+    const std::uint64_t last_whole = count - count % kHistoryWholeEvery;
+    std::string text = last_whole == 0 ? std::string() : stream_text(seed, last_whole);
+    for (std::uint64_t number = last_whole + 1; number <= count; ++number)
+        text += history_piece(seed, number);
+    return text;
+}
+
 // The index the bytes' header names for the stream of `seed`, whole or not; nullopt when the
 // bytes do not begin with a header of that stream.
 inline std::optional<std::uint64_t> stream_index_named_by(const std::string& bytes,

@@ -259,6 +259,44 @@ TEST_F(StartUp, AfterReleaseNothingIsReadOrWritten) {
     EXPECT_EQ(read_file(url), "a.com");
 }
 
+// A report history as years of runs leave it: many short report lines, a few lines longer
+// than a screen, lone CRs and LFs among the CR LFs, double-byte characters throughout.
+std::string long_history(std::size_t bytes) {
+    const std::string line = gbk(" 百度收录：");
+    std::string history;
+    for (std::size_t i = 0; history.size() < bytes; ++i) {
+        history += line + std::to_string(i) + (i % 97 == 0 ? "\n" : "\r\n");
+        if (i % 5003 == 0)
+            history += std::string(9000, 'x') + gbk("长行") + "\r";
+    }
+    return history;
+}
+
+// Start-up puts a long history into its box byte for byte and leaves the file alone; the
+// run's appends that follow keep the file equal to the box, and the box shows its end.
+TEST_F(StartUp, ALongHistoryIsShownWholeAndItsAppendsSavedWithoutTouchingItAtStartUp) {
+    const std::string history = long_history(std::size_t{3} << 20);
+    write_file(pr2, history);
+    age(pr2);
+    const std::optional<timespec> before = changed_at(pr2);
+    start();
+    EXPECT_TRUE(text_of(Control::多行编辑框) == history);
+    EXPECT_TRUE(same_time(before, changed_at(pr2)));
+    EXPECT_EQ(box("多行编辑框")->first_visible_line(), 0u);
+
+    std::string expected = history;
+    for (int i = 0; i < 120; ++i) {
+        const std::string piece = gbk(" 谷歌外链：") + std::to_string(i) + "\r\n";
+        window->view().append_to_edit_box(Control::多行编辑框, piece);
+        expected += piece;
+        if (i % 40 == 0 || i == 119) {
+            EXPECT_TRUE(read_file(pr2) == expected) << "after append " << i;
+            EXPECT_TRUE(text_of(Control::多行编辑框) == expected) << "after append " << i;
+        }
+    }
+    EXPECT_TRUE(box("多行编辑框")->is_end_visible());
+}
+
 struct BytesCase {
     const char* what;
     std::string bytes;

@@ -15,6 +15,7 @@
 #include "shell/data_files/data_file_access.h"
 #include "shell/data_files/data_file_access_in_place_posix.h"
 #include "shell/data_files/data_file_access_temporary_posix.h"
+#include "shell/data_files/data_file_durability_posix.h"
 
 namespace zerlith {
 
@@ -130,7 +131,8 @@ enum class Replaced { yes, failed, not_this_way };
 // `old` is the status of the file there, if any: the new file takes its owner, group and
 // mode, or the replacement is not made (not_this_way) and the temporary file goes.
 Replaced replace_through_temporary(const std::string& target, const ByteSet& bytes,
-                                   const struct stat* old) {
+                                   const struct stat* old, Flush flush,
+                                   std::optional<FileStamp>* saved_as) {
     TemporaryBeside temporary(target);
     switch (temporary.take()) {
         case TemporaryBeside::Taken::yes:
@@ -148,7 +150,7 @@ Replaced replace_through_temporary(const std::string& target, const ByteSet& byt
     // After the writing, which may clear the set-user-ID and set-group-ID bits.
     if (old != nullptr && !carries_mode(descriptor, *old))
         return Replaced::not_this_way;
-    return temporary.rename_over_target() ? Replaced::yes : Replaced::failed;
+    return temporary.rename_over_target(flush, saved_as) ? Replaced::yes : Replaced::failed;
 }
 
 class ClosedAtEnd {
@@ -180,7 +182,8 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path) {
     return std::make_unique<PosixSharedFile>(descriptor, status);
 }
 
-bool replace_data_file(const Text& path, const ByteSet& bytes) {
+bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
+                       std::optional<FileStamp>* saved_as) {
     if (path.empty())
         return false;
     const std::string target = final_target(path);
@@ -189,20 +192,53 @@ bool replace_data_file(const Text& path, const ByteSet& bytes) {
     const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return errno == ENOENT &&
-               replace_through_temporary(target, bytes, nullptr) == Replaced::yes;
+               replace_through_temporary(target, bytes, nullptr, flush, saved_as) == Replaced::yes;
     const ClosedAtEnd closed(descriptor);
     struct stat old {};
     if (::fstat(descriptor, &old) != 0 || !S_ISREG(old.st_mode) || !writable_by_its_bits(old))
         return false;
     if (old.st_nlink == 1 && !has_attributes_of_its_own(descriptor)) {
-        const Replaced replaced = replace_through_temporary(target, bytes, &old);
+        const Replaced replaced = replace_through_temporary(target, bytes, &old, flush, saved_as);
         if (replaced != Replaced::not_this_way)
             return replaced == Replaced::yes;
     }
     // In place, the file keeps its owner, group, mode, names and attributes. A lock keeps two
     // processes from writing it at once.
-    return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-           write_in_place(descriptor, static_cast<std::size_t>(old.st_size), bytes);
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+        !write_in_place(descriptor, static_cast<std::size_t>(old.st_size), bytes) ||
+        (flush == Flush::to_disk && !flush_file_data(descriptor)))
+        return false;
+    if (saved_as != nullptr)
+        *saved_as = stamp_of_open_file(descriptor);
+    return true;
+}
+
+Appended append_to_data_file(const Text& path, std::string_view piece, const FileStamp& expected,
+                             Flush flush, std::optional<FileStamp>& saved_as) {
+    if (path.empty())
+        return Appended::file_changed;
+    const std::string target = final_target(path);
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return Appended::file_changed;
+    const ClosedAtEnd closed(descriptor);
+    // Under the lock, which every in-place writer takes, the file is compared and written
+    // with no other writer of this system in between.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Appended::failed : Appended::file_changed;
+    struct stat now {};
+    if (::fstat(descriptor, &now) != 0 || !S_ISREG(now.st_mode) || !writable_by_its_bits(now) ||
+        stamp_of(now) != expected)
+        return Appended::file_changed;
+    const std::size_t old_size = static_cast<std::size_t>(now.st_size);
+    if (!write_all_at(descriptor, piece, old_size) ||
+        (flush == Flush::to_disk && !flush_file_data(descriptor))) {
+        while (::ftruncate(descriptor, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+        }
+        return Appended::failed;
+    }
+    saved_as = stamp_of_open_file(descriptor);
+    return Appended::yes;
 }
 
 char path_separator() {

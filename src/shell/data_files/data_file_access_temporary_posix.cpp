@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "shell/data_files/data_file_durability_posix.h"
+
 namespace zerlith {
 
 namespace {
@@ -85,7 +87,13 @@ TemporaryBeside::Taken TemporaryBeside::take() {
     return Taken::busy;
 }
 
-bool TemporaryBeside::rename_over_target() {
+bool TemporaryBeside::rename_over_target(Flush flush, std::optional<FileStamp>* saved_as) {
+    // The content and the new file's owner and mode reach the disk before the rename does, so
+    // that a power cut cannot leave the name on an empty or half-written file.
+    if (flush == Flush::to_disk && !flush_whole_file(descriptor_)) {
+        discard();
+        return false;
+    }
     // The lock is held until the rename is done, so the file is closed only then; the close
     // of a copy of the descriptor reports what a file system keeps back until a close (NFS).
     const int copy = ::dup(descriptor_);
@@ -94,6 +102,12 @@ bool TemporaryBeside::rename_over_target() {
         discard();
         return false;
     }
+    // The rename is done and the file holds the new text: a folder that cannot be flushed
+    // (a failing disk) does not undo that, so the save counts as made.
+    if (flush == Flush::to_disk)
+        flush_folder_of(target_);
+    if (saved_as != nullptr)
+        *saved_as = stamp_of_open_file(descriptor_);  // after the rename, which sets its time
     ::close(descriptor_);
     descriptor_ = -1;
     return true;

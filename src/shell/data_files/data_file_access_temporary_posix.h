@@ -9,7 +9,10 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+
+#include "shell/data_files/data_file_access.h"
 
 namespace zerlith {
 
@@ -33,8 +36,10 @@ class TemporaryBeside {
     int descriptor() const { return descriptor_; }
 
     // Renames the temporary file over the target; false, with the temporary removed, when
-    // closing or renaming fails.
-    bool rename_over_target();
+    // flushing, closing or renaming fails. With Flush::to_disk the file is on the disk before
+    // the rename, and the folder's new entry after it. `saved_as`, when given, receives the
+    // stamp of the renamed file.
+    bool rename_over_target(Flush flush, std::optional<FileStamp>* saved_as);
 
   private:
     void discard();

@@ -37,9 +37,11 @@ class DataFileState final : public PersistedState {
     void load_boxes(ViewOperations& view);
     void load_delay_setting();
     // The text-changed handler of 多行域名编辑框, pr编辑框 and 多行编辑框: saves the box's
-    // whole text, as `text` gives it (the box's own bytes, not a copy: a history is saved
-    // after every append).
-    void save_on_change(ViewOperations& view, Control box, const Text& text);
+    // text, as `text` gives it (the box's own bytes, not a copy: a history is saved after
+    // every append), after `change`, the box's last change, which tells whether the change's
+    // bytes alone can be written (DataFiles::save_change).
+    void save_on_change(ViewOperations& view, Control box, const Text& text,
+                        const TextChange& change);
     // The list-item-selected handler of 延时组合框.
     void take_picked_delay(ViewOperations& view);
     // Releases the paths and the delay setting, once; see the header comment.

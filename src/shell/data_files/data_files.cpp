@@ -21,11 +21,60 @@ Text DataFiles::load_data_file(const Text& path) {
 
 bool DataFiles::save_text(const Text& path, const Text& text) {
     const std::lock_guard lock(mutex_);
-    if (path.empty())
+    return save_whole(path, text, std::nullopt);
+}
+
+bool DataFiles::save_change(const Text& path, const Text& text, const TextChange& change) {
+    const std::lock_guard lock(mutex_);
+    const auto last = last_saves_.find(path);
+    const bool follows_last_save =
+        last != last_saves_.end() && change.appended_at && last->second.change_number &&
+        *last->second.change_number + 1 == change.number &&
+        last->second.stamp.size == *change.appended_at && *change.appended_at <= text.size();
+    if (!follows_last_save || stands_in_open_file_table(path))
+        return save_whole(path, text, change.number);
+    std::optional<FileStamp> saved_as;
+    switch (append_to_data_file(path, std::string_view(text).substr(*change.appended_at),
+                                last->second.stamp, flush_of_appends(), saved_as)) {
+        case Appended::yes:
+            if (saved_as)
+                last->second = {*saved_as, change.number};
+            else
+                last_saves_.erase(last);
+            return true;
+        case Appended::failed:
+            last_saves_.erase(last);
+            return false;
+        case Appended::file_changed:
+            break;
+    }
+    return save_whole(path, text, change.number);
+}
+
+Flush DataFiles::flush_of_whole_saves() const {
+    return policy_ == FlushPolicy::none ? Flush::none : Flush::to_disk;
+}
+
+Flush DataFiles::flush_of_appends() const {
+    return policy_ == FlushPolicy::every_save ? Flush::to_disk : Flush::none;
+}
+
+bool DataFiles::stands_in_open_file_table(const Text& path) const {
+    return std::any_of(open_files_.begin(), open_files_.end(),
+                       [&](const auto& file) { return file->is_file_at(path); });
+}
+
+bool DataFiles::save_whole(const Text& path, const Text& text,
+                           std::optional<std::uint64_t> change_number) {
+    last_saves_.erase(path);
+    if (path.empty() || stands_in_open_file_table(path))
         return false;
-    const bool open_here = std::any_of(open_files_.begin(), open_files_.end(),
-                                       [&](const auto& file) { return file->is_file_at(path); });
-    return !open_here && replace_data_file(path, text);
+    std::optional<FileStamp> saved_as;
+    if (!replace_data_file(path, text, flush_of_whole_saves(), &saved_as))
+        return false;
+    if (saved_as)
+        last_saves_[path] = {*saved_as, change_number};
+    return true;
 }
 
 void DataFiles::close_all_data_files() {

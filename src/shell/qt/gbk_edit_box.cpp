@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "shell/qt/screen_text.h"
 
@@ -30,8 +31,9 @@ GbkEditBox::GbkEditBox(QWidget* parent) : QAbstractScrollArea(parent) {
 
 GbkEditBox::~GbkEditBox() = default;
 
-void GbkEditBox::set_text(const Text& text) {
-    bytes_ = text;
+void GbkEditBox::set_text(Text text) {
+    count_change(false);  // a whole new text, even one that begins with the old
+    bytes_ = std::move(text);
     lines_.rebuild(bytes_);
     history_.clear();
     caret_ = anchor_ = 0;
@@ -44,13 +46,16 @@ void GbkEditBox::set_text(const Text& text) {
 void GbkEditBox::append(const Text& text) {
     const std::size_t end = bytes_.size();
     const std::size_t added = text.size();
+    count_change(true);
     bytes_.append(text);
     lines_.update(bytes_, end, 0, added);
     caret_ = anchor_ = bytes_.size();
     preferred_x_ = -1;
     history_.end_typing_run();
+    appending_ = true;
     content_changed();
     ensure_caret_visible();
+    appending_ = false;
     emit textChanged();
 }
 
@@ -68,7 +73,13 @@ Text GbkEditBox::selected_text() const {
     return bytes_.substr(start, end - start);
 }
 
+void GbkEditBox::count_change(bool appended) {
+    last_change_.number += 1;
+    last_change_.appended_at = appended ? std::optional(bytes_.size()) : std::nullopt;
+}
+
 void GbkEditBox::replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    count_change(pos == bytes_.size() && removed == 0);
     bytes_.replace(pos, removed, inserted.data(), inserted.size());
     lines_.update(bytes_, pos, removed, inserted.size());
 }

@@ -19,6 +19,7 @@
 #include "shell/edit_box/edit_box_history.h"
 #include "shell/edit_box/edit_box_line_index.h"
 #include "shell/qt/edit_box_line_layout.h"
+#include "shell/view/text_change.h"
 
 class QMenu;
 
@@ -34,11 +35,14 @@ class GbkEditBox : public QAbstractScrollArea {
 
     // The whole content, exactly the bytes put in and typed.
     const Text& text() const { return bytes_; }
-    // Replaces the whole content; the caret goes to the start and the undo is emptied.
-    void set_text(const Text& text);
+    // Replaces the whole content, taking the text over; the caret goes to the start and the
+    // undo is emptied.
+    void set_text(Text text);
     // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
     // after them and brings the end into view. Not entered into the undo.
     void append(const Text& text);
+    // What the last change did: numbered among the box's changes, and an append or not.
+    const TextChange& last_change() const { return last_change_; }
 
     // The selection as byte offsets; anchor == caret when nothing is selected.
     std::size_t caret_position() const { return caret_; }
@@ -100,6 +104,8 @@ class GbkEditBox : public QAbstractScrollArea {
     void replace_selection(std::string_view inserted, bool typing);
     void insert_typed(const QString& text);
     void apply_history_edit(std::size_t pos, std::size_t removed, std::string_view inserted);
+    // Numbers the change about to be made; `appended` when it only adds bytes at the end.
+    void count_change(bool appended);
 
     // Lines and layout.
     std::string_view line_bytes(std::size_t line) const;
@@ -118,6 +124,9 @@ class GbkEditBox : public QAbstractScrollArea {
     int screen_row_of(RowPos pos);
     RowPos last_top();
     void scroll_to(RowPos top);
+    // The scroll bar and the screen catch up with the view at the next frame: a run's
+    // appends, coming faster than frames, cost one paint a frame instead of one each.
+    void show_at_next_frame();
     void ensure_caret_visible();
     void sync_scroll_bar();
     void content_changed();
@@ -134,6 +143,7 @@ class GbkEditBox : public QAbstractScrollArea {
     void restart_blinking();
 
     Text bytes_;
+    TextChange last_change_;
     edit_box::LineIndex lines_;
     edit_box::EditHistory history_;
     edit_box::LineLayoutCache layouts_;
@@ -147,6 +157,8 @@ class GbkEditBox : public QAbstractScrollArea {
     bool syncing_scroll_bar_ = false;
     int wheel_remainder_ = 0;
 
+    QBasicTimer frame_timer_;
+    bool appending_ = false;
     QBasicTimer blink_timer_;
     bool caret_shown_ = true;
     QString preedit_;

@@ -49,6 +49,12 @@ void GbkEditBox::restart_blinking() {
 }
 
 void GbkEditBox::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == frame_timer_.timerId()) {
+        frame_timer_.stop();
+        sync_scroll_bar();
+        viewport()->update();
+        return;
+    }
     if (event->timerId() != blink_timer_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -81,19 +87,21 @@ std::size_t GbkEditBox::position_rows_away(int rows) {
     const RowPos from = row_of_position(caret_);
     const auto from_layout = layout_of(from.line);
     if (preferred_x_ < 0) {
-        const int index = from_layout->index_of_offset(caret_ - lines_.line_start(from.line));
+        const int index =
+            from_layout->index_of_offset(caret_ - lines_.line_start(bytes_, from.line));
         preferred_x_ = static_cast<int>(from_layout->x_of_index(from.row, index));
     }
     const RowPos to = rows > 0 ? rows_after(from, rows) : rows_before(from, -rows);
     const auto to_layout = layout_of(to.line);
     const int index = to_layout->index_at_x(to.row, preferred_x_);
-    return lines_.line_start(to.line) + to_layout->offset_of_index(index);
+    return lines_.line_start(bytes_, to.line) + to_layout->offset_of_index(index);
 }
 
 std::size_t GbkEditBox::start_of_row(std::size_t pos) {
     const RowPos at = row_of_position(pos);
     const auto layout = layout_of(at.line);
-    return lines_.line_start(at.line) + layout->offset_of_index(layout->row_span(at.row).start);
+    return lines_.line_start(bytes_, at.line) +
+           layout->offset_of_index(layout->row_span(at.row).start);
 }
 
 std::size_t GbkEditBox::end_of_row(std::size_t pos) {
@@ -106,14 +114,14 @@ std::size_t GbkEditBox::end_of_row(std::size_t pos) {
         layout->text().at(index - 1).isSpace()) {
         --index;
     }
-    return lines_.line_start(at.line) + layout->offset_of_index(index);
+    return lines_.line_start(bytes_, at.line) + layout->offset_of_index(index);
 }
 
 std::size_t GbkEditBox::next_word_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t start = lines_.line_start(bytes_, line);
     if (pos >= lines_.line_end(bytes_, line)) {
-        return line + 1 < lines_.line_count() ? lines_.line_start(line + 1) : bytes_.size();
+        return line + 1 < lines_.line_count() ? lines_.line_start(bytes_, line + 1) : bytes_.size();
     }
     const auto layout = layout_of(line);
     const int index = layout->index_of_offset(pos - start);
@@ -121,8 +129,8 @@ std::size_t GbkEditBox::next_word_position(std::size_t pos) {
 }
 
 std::size_t GbkEditBox::previous_word_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t start = lines_.line_start(bytes_, line);
     if (pos == start)
         return line > 0 ? lines_.line_end(bytes_, line - 1) : 0;
     const auto layout = layout_of(line);
@@ -131,8 +139,8 @@ std::size_t GbkEditBox::previous_word_position(std::size_t pos) {
 }
 
 void GbkEditBox::select_word_at(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t start = lines_.line_start(bytes_, line);
     const auto layout = layout_of(line);
     const QString& shown = layout->text();
     if (shown.isEmpty())
@@ -264,8 +272,8 @@ void GbkEditBox::inputMethodEvent(QInputMethodEvent* event) {
 QVariant GbkEditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     // Answering only fills the layout caches, which is why the const can go.
     auto& self = const_cast<GbkEditBox&>(*this);
-    const std::size_t line = lines_.line_of(caret_);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, caret_);
+    const std::size_t start = lines_.line_start(bytes_, line);
     const auto index_in_line = [&](std::size_t pos) {
         const auto layout = self.layout_of(line);
         return layout->index_of_offset(std::clamp(pos, start, start + layout->byte_length()) -
@@ -330,7 +338,7 @@ std::size_t GbkEditBox::position_at(QPoint point) {
         screen_row >= 0 ? rows_after(top_, screen_row) : rows_before(top_, -screen_row);
     const auto layout = layout_of(at.line);
     const int index = layout->index_at_x(at.row, point.x() - kLeftMargin);
-    return lines_.line_start(at.line) + layout->offset_of_index(index);
+    return lines_.line_start(bytes_, at.line) + layout->offset_of_index(index);
 }
 
 std::unique_ptr<QMenu> GbkEditBox::create_context_menu() {

@@ -26,11 +26,12 @@ namespace {
 
 constexpr int kWheelStep = 120;  // one notch of a usual mouse wheel
 constexpr std::size_t kIntMax = std::numeric_limits<int>::max();
+constexpr int kFrameMilliseconds = 16;  // a frame of a 60 Hz screen
 
 }  // namespace
 
 std::string_view GbkEditBox::line_bytes(std::size_t line) const {
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t start = lines_.line_start(bytes_, line);
     return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
 }
 
@@ -53,11 +54,10 @@ int GbkEditBox::rows_of(std::size_t line) {
 }
 
 GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
+    const std::size_t line = lines_.line_of(bytes_, pos);
     const auto layout = layout_of(line);
-    return {
-        line,
-        std::max(0, layout->row_of_index(layout->index_of_offset(pos - lines_.line_start(line))))};
+    return {line, std::max(0, layout->row_of_index(
+                                  layout->index_of_offset(pos - lines_.line_start(bytes_, line))))};
 }
 
 GbkEditBox::RowPos GbkEditBox::rows_before(RowPos from, int count) {
@@ -119,8 +119,18 @@ bool GbkEditBox::is_end_visible() {
 
 void GbkEditBox::scroll_to(RowPos top) {
     top_ = std::min(top, last_top());
+    if (appending_) {
+        show_at_next_frame();
+        return;
+    }
+    frame_timer_.stop();  // anything else is shown at once, a pending append with it
     sync_scroll_bar();
     viewport()->update();
+}
+
+void GbkEditBox::show_at_next_frame() {
+    if (!frame_timer_.isActive())
+        frame_timer_.start(kFrameMilliseconds, this);
 }
 
 void GbkEditBox::ensure_caret_visible() {
@@ -198,7 +208,7 @@ QRect GbkEditBox::caret_rect() {
     if (screen_row < 0)
         return {};
     const auto layout = layout_of(caret.line);
-    const int index = layout->index_of_offset(caret_ - lines_.line_start(caret.line));
+    const int index = layout->index_of_offset(caret_ - lines_.line_start(bytes_, caret.line));
     const int x = kLeftMargin + static_cast<int>(layout->x_of_index(caret.row, index));
     return {x, kTopMargin + screen_row * height, 1, height};
 }
@@ -211,13 +221,13 @@ void GbkEditBox::paintEvent(QPaintEvent* event) {
     const auto [selection_start, selection_end] = std::minmax(anchor_, caret_);
     const bool show_selection = hasFocus() && selection_start != selection_end;
     const bool show_caret = hasFocus() && caret_shown_;
-    const std::size_t caret_line = lines_.line_of(caret_);
+    const std::size_t caret_line = lines_.line_of(bytes_, caret_);
 
     int y = kTopMargin - top_.row * row_height;  // the top of the logical line
     for (std::size_t line = top_.line; line < lines_.line_count() && y < viewport()->height();
          ++line) {
         const auto layout = layout_of(line);
-        const std::size_t start = lines_.line_start(line);
+        const std::size_t start = lines_.line_start(bytes_, line);
         const std::size_t end = start + layout->byte_length();
         const QPointF origin(kLeftMargin, y);
         int from = 0;

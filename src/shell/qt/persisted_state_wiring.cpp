@@ -9,11 +9,13 @@ namespace zerlith {
 
 void connect_persisted_state(MainWindow& window, DataFileState& state) {
     ViewOperations& view = window.view();
-    // The saves run on the user-interface thread and read the box's bytes where they are.
+    // The saves run on the user-interface thread and read the box's bytes where they are,
+    // with what the box's last change did, so that an append saves its piece alone.
     const auto save = [&](Control box) {
         const auto* edit_box = static_cast<const GbkEditBox*>(window.control(box));
-        return
-            [&view, &state, box, edit_box] { state.save_on_change(view, box, edit_box->text()); };
+        return [&view, &state, box, edit_box] {
+            state.save_on_change(view, box, edit_box->text(), edit_box->last_change());
+        };
     };
     QObject::connect(&window, &MainWindow::domainListBoxChanged, &window,
                      save(Control::多行域名编辑框));

@@ -4,6 +4,7 @@
 
 #include <future>
 #include <type_traits>
+#include <utility>
 
 #include "shell/qt/balloon_tooltip.h"
 #include "shell/qt/clipboard.h"
@@ -62,10 +63,10 @@ Text QtViewOperations::read_control_text(Control control) {
     });
 }
 
-void QtViewOperations::set_control_text(Control control, const Text& text) {
+void QtViewOperations::set_control_text(Control control, Text text) {
     on_ui_thread([&] {
         if (GbkEditBox* multi_line = multi_line_box(control)) {
-            multi_line->set_text(text);
+            multi_line->set_text(std::move(text));
             return;
         }
         QWidget* widget = controls_.find(control);

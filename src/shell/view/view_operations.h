@@ -39,7 +39,8 @@ class ViewOperations {
     virtual Text read_control_text(Control control) = 0;
     // Replaces the whole text. An edit box raises text-changed exactly once, also for an
     // unchanged text, and its handler has run before this returns. 延时组合框 raises nothing.
-    virtual void set_control_text(Control control, const Text& text) = 0;
+    // An edit box takes the text over: a history loaded at start-up is held once.
+    virtual void set_control_text(Control control, Text text) = 0;
     // Puts the text whole at the very end of the box, outside the undo, with the caret after
     // it and the end in view; text-changed is raised once and handled before this returns.
     virtual void append_to_edit_box(Control box, const Text& text) = 0;
