@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
     }
     ViewOperations& view = window.view();
     window.set_handlers({
-        .box_changed = [&](Control box,
-                           const Text& text) { state.save_on_change(view, box, text); },
+        .box_changed =
+            [&](Control box, const Text& text, const TextChange& change) {
+                state.save_on_change(view, box, text, change);
+            },
         .delay_picked = nullptr,
         .destroyed = nullptr,
     });
@@ -159,8 +161,10 @@ int main(int argc, char** argv) {
         MainWindow started(ui, &round_state);
         ViewOperations& round_view = started.view();
         started.set_handlers({
-            .box_changed = [&](Control b,
-                               const Text& t) { round_state.save_on_change(round_view, b, t); },
+            .box_changed =
+                [&](Control b, const Text& t, const TextChange& c) {
+                    round_state.save_on_change(round_view, b, t, c);
+                },
             .delay_picked = nullptr,
             .destroyed = nullptr,
         });

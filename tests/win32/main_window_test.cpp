@@ -289,7 +289,8 @@ TEST_F(Win32MainWindowTest, BuildingRaisesNothingAndLiveEventsReachTheirHandlers
     int picks = 0;
     Text pick_read;
     window_->set_handlers({
-        .box_changed = [&](Control box, const Text& text) { changes.emplace_back(box, text); },
+        .box_changed = [&](Control box, const Text& text,
+                           const TextChange&) { changes.emplace_back(box, text); },
         .delay_picked =
             [&] {
                 ++picks;
@@ -343,7 +344,7 @@ TEST_F(Win32MainWindowTest, WorkersOperationsRunOnTheUiThreadAndTheirHandlersBef
     bool all_on_ui_thread = true;
     window_->set_handlers({
         .box_changed =
-            [&](Control, const Text&) {
+            [&](Control, const Text&, const TextChange&) {
                 ++changes;
                 all_on_ui_thread = all_on_ui_thread && GetCurrentThreadId() == ui_thread;
             },

@@ -60,8 +60,9 @@ struct Walked {
 };
 
 // The bits set in a 16-bit mask; without a population count instruction in the baseline
-// instruction set, the compiler's own would be a call.
-std::size_t bit_count(unsigned mask) {
+// instruction set, the compiler's own would be a call. Unused where there is no SSE2 (the
+// 32-bit Windows build's baseline).
+[[maybe_unused]] std::size_t bit_count(unsigned mask) {
     static constexpr auto kBitsOfByte = [] {
         std::array<unsigned char, 256> bits{};
         for (std::size_t i = 1; i < bits.size(); ++i)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/edit_box/edit_box_gbk_chars.h"
 #include "shell/edit_box/edit_box_margins.h"
@@ -104,15 +105,15 @@ LRESULT CALLBACK GbkEditBox::procedure(HWND window, UINT message, WPARAM wparam,
 
 // Content.
 
-void GbkEditBox::set_text(const Text& text) {
-    bytes_ = text;
+void GbkEditBox::set_text(Text text) {
+    bytes_ = std::move(text);
     lines_.rebuild(bytes_);
     history_.clear();
     caret_ = anchor_ = 0;
     preferred_x_ = -1;
     top_ = {};
     content_changed();
-    notify(EN_CHANGE);
+    text_changed(std::nullopt);
 }
 
 void GbkEditBox::append(const Text& text) {
@@ -124,7 +125,7 @@ void GbkEditBox::append(const Text& text) {
     history_.end_typing_run();
     content_changed();
     ensure_caret_visible();
-    notify(EN_CHANGE);
+    text_changed(end);
 }
 
 void GbkEditBox::set_selection(std::size_t anchor, std::size_t caret) {
@@ -156,7 +157,7 @@ void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_vie
     preferred_x_ = -1;
     content_changed();
     ensure_caret_visible();
-    notify(EN_CHANGE);
+    text_changed(std::nullopt);
 }
 
 void GbkEditBox::replace_selection(std::string_view inserted, bool typing) {
@@ -182,7 +183,7 @@ void GbkEditBox::undo() {
         preferred_x_ = -1;
         content_changed();
         ensure_caret_visible();
-        notify(EN_CHANGE);
+        text_changed(std::nullopt);
     }
 }
 
@@ -193,7 +194,7 @@ void GbkEditBox::redo() {
         preferred_x_ = -1;
         content_changed();
         ensure_caret_visible();
-        notify(EN_CHANGE);
+        text_changed(std::nullopt);
     }
 }
 
@@ -232,6 +233,11 @@ void GbkEditBox::content_changed() {
     InvalidateRect(window_, nullptr, FALSE);
 }
 
+void GbkEditBox::text_changed(std::optional<std::size_t> appended_at) {
+    last_change_ = {last_change_.number + 1, appended_at};
+    notify(EN_CHANGE);
+}
+
 void GbkEditBox::notify(WORD code) {
     const auto id = static_cast<WORD>(GetDlgCtrlID(window_));
     SendMessageW(GetParent(window_), WM_COMMAND, MAKEWPARAM(id, code),
@@ -241,7 +247,7 @@ void GbkEditBox::notify(WORD code) {
 // Lines and rows.
 
 std::string_view GbkEditBox::line_bytes(std::size_t line) const {
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t start = lines_.line_start(bytes_, line);
     return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
 }
 
@@ -298,8 +304,8 @@ std::vector<std::size_t> GbkEditBox::row_starts(std::size_t line) {
 }
 
 GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t offset = pos - lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t offset = pos - lines_.line_start(bytes_, line);
     const auto starts = row_starts(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
     return {line, static_cast<int>(after - starts.begin()) - 1};
@@ -308,7 +314,7 @@ GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
 int GbkEditBox::x_of_position(std::size_t pos) {
     const RowPos row = row_of_position(pos);
     const std::string_view bytes = line_bytes(row.line);
-    const std::size_t line_start = lines_.line_start(row.line);
+    const std::size_t line_start = lines_.line_start(bytes_, row.line);
     std::size_t p = row_starts(row.line)[static_cast<std::size_t>(row.row)];
     int x = 0;
     while (line_start + p < pos && p < bytes.size()) {
@@ -337,7 +343,7 @@ std::size_t GbkEditBox::position_in_row(RowPos row, int x) {
     // A wrapped row's caret stands before its last character's successor row.
     if (p == end && end != bytes.size() && p > starts[index])
         p = previous_char_boundary(bytes, p);
-    return lines_.line_start(row.line) + p;
+    return lines_.line_start(bytes_, row.line) + p;
 }
 
 std::size_t GbkEditBox::position_at(int x, int y) {
@@ -477,8 +483,8 @@ void GbkEditBox::move_vertically(int rows, bool keep_anchor) {
 }
 
 void GbkEditBox::select_word_at(std::size_t pos) {
-    const std::size_t line = lines_.line_of(pos);
-    const std::size_t start = lines_.line_start(line);
+    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t start = lines_.line_start(bytes_, line);
     const std::string_view bytes = line_bytes(line);
     if (bytes.empty())
         return;
@@ -541,7 +547,7 @@ bool GbkEditBox::handle_key(WPARAM key) {
                 move_caret(0, shift);
             } else {
                 const RowPos row = row_of_position(caret_);
-                move_caret(lines_.line_start(row.line) +
+                move_caret(lines_.line_start(bytes_, row.line) +
                                row_starts(row.line)[static_cast<std::size_t>(row.row)],
                            shift);
             }
@@ -670,7 +676,7 @@ void GbkEditBox::paint() {
     RowPos row = top_;
     for (int y = edit_box::kTopMargin; y < client.bottom; y += line_height_) {
         const std::string_view bytes = line_bytes(row.line);
-        const std::size_t line_start = lines_.line_start(row.line);
+        const std::size_t line_start = lines_.line_start(bytes_, row.line);
         const auto starts = row_starts(row.line);
         const auto index = static_cast<std::size_t>(row.row);
         const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : bytes.size();

@@ -12,12 +12,14 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "lookups/text.h"
 #include "shell/edit_box/edit_box_history.h"
 #include "shell/edit_box/edit_box_line_index.h"
+#include "shell/view/text_change.h"
 
 namespace zerlith {
 
@@ -33,8 +35,11 @@ class GbkEditBox {
     static GbkEditBox* of(HWND window);
 
     const Text& text() const { return bytes_; }
+    // The last change of the content, numbered, and where its bytes begin when it was an
+    // append at the end: what its save needs to write no more than the change.
+    const TextChange& last_change() const { return last_change_; }
     // Replaces the whole content; the caret goes to the start and the undo is emptied.
-    void set_text(const Text& text);
+    void set_text(Text text);
     // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
     // after them and brings the end into view. Not entered into the undo.
     void append(const Text& text);
@@ -72,6 +77,8 @@ class GbkEditBox {
     void type_characters(const std::wstring& typed);
     void content_changed();
     void notify(WORD code);
+    // Numbers the change and announces it (EN_CHANGE); `appended_at` for an append.
+    void text_changed(std::optional<std::size_t> appended_at);
 
     // Lines and rows.
     std::string_view line_bytes(std::size_t line) const;
@@ -110,6 +117,7 @@ class GbkEditBox {
     Text bytes_;
     edit_box::LineIndex lines_;
     edit_box::EditHistory history_;
+    TextChange last_change_;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
     int preferred_x_ = -1;

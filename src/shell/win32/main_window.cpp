@@ -289,7 +289,7 @@ void MainWindow::on_command(Control control, WORD code) {
         case Control::多行域名编辑框:
             if (code == EN_CHANGE && handlers_.box_changed) {
                 if (const GbkEditBox* box = GbkEditBox::of(this->control(control)))
-                    handlers_.box_changed(control, box->text());
+                    handlers_.box_changed(control, box->text(), box->last_change());
             } else if (code == kGbkEditDoubleClicked && control != Control::多行编辑框) {
                 copy_on_double_click(view, control);
             }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "shell/view/persisted_state.h"
+#include "shell/view/text_change.h"
 #include "shell/view/view_operations.h"
 
 namespace zerlith {
@@ -19,8 +20,9 @@ class BalloonTooltip;
 class UiThread;
 
 struct WindowEventHandlers {
-    // The text-changed event of pr编辑框, 多行编辑框 or 多行域名编辑框, with the box's bytes.
-    std::function<void(Control box, const Text& text)> box_changed;
+    // The text-changed event of pr编辑框, 多行编辑框 or 多行域名编辑框, with the box's bytes
+    // and what the change was.
+    std::function<void(Control box, const Text& text, const TextChange& change)> box_changed;
     // An item of 延时组合框 picked; the box's text is then the pick.
     std::function<void()> delay_picked;
     // The window will be destroyed.

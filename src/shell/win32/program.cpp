@@ -66,8 +66,10 @@ void run_program() {
         report_window_failure();
     ViewOperations& view = window->view();
     window->set_handlers({
-        .box_changed = [&view, state](Control box,
-                                      const Text& text) { state->save_on_change(view, box, text); },
+        .box_changed =
+            [&view, state](Control box, const Text& text, const TextChange& change) {
+                state->save_on_change(view, box, text, change);
+            },
         .delay_picked = [&view, state] { state->take_picked_delay(view); },
         .destroyed =
             [&view, ui] {

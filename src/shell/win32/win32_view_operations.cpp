@@ -67,11 +67,11 @@ Text Win32ViewOperations::read_control_text(Control control) {
     });
 }
 
-void Win32ViewOperations::set_control_text(Control control, const Text& text) {
+void Win32ViewOperations::set_control_text(Control control, Text text) {
     on_ui_thread([&] {
         HWND window = controls_.find(control);
         if (GbkEditBox* box = GbkEditBox::of(window)) {
-            box->set_text(text);
+            box->set_text(std::move(text));
             return;
         }
         if (window == nullptr)

@@ -17,7 +17,7 @@ class Win32ViewOperations final : public ViewOperations {
     Win32ViewOperations(UiThread& ui, const ControlRegistry& controls, BalloonTooltip& tips);
 
     Text read_control_text(Control control) override;
-    void set_control_text(Control control, const Text& text) override;
+    void set_control_text(Control control, Text text) override;
     void append_to_edit_box(Control box, const Text& text) override;
     int show_message_box(const Text& text, int style, const Text& title) override;
     bool set_clipboard_text(const Text& text) override;
