@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,30 @@ TEST_F(Win32GbkEditBoxTest, AppendGoesToTheEndOutsideTheUndoAndShowsTheEnd) {
     EXPECT_TRUE(box_->is_end_visible());
     box_->undo();
     EXPECT_EQ(box_->text(), "first\r\n" + history);
+}
+
+// Each change is numbered one after the other, and only an append at the end tells where its
+// bytes begin: that is what lets its save write the piece alone.
+TEST_F(Win32GbkEditBoxTest, ChangesAreNumberedAndAppendsTellWhereTheyBegin) {
+    box_->set_text("first\r\n");
+    const std::uint64_t first = box_->last_change().number;
+    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
+    box_->append("second\r\n");
+    EXPECT_EQ(box_->last_change().number, first + 1);
+    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(7));
+    box_->append("");
+    EXPECT_EQ(box_->last_change().number, first + 2);
+    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(15));
+    box_->set_selection(0, 1);
+    type(L'X');  // an edit elsewhere
+    EXPECT_EQ(box_->last_change().number, first + 3);
+    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
+    box_->undo();
+    EXPECT_EQ(box_->last_change().number, first + 4);
+    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
+    box_->set_text(box_->text() + "more");  // a whole text, even one that begins with the old
+    EXPECT_EQ(box_->last_change().number, first + 5);
+    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
 }
 
 TEST_F(Win32GbkEditBoxTest, TypedCharactersGoInAsGbkAndOthersAreRefused) {
