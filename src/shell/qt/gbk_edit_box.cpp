@@ -32,11 +32,7 @@ GbkEditBox::GbkEditBox(QWidget* parent) : QAbstractScrollArea(parent) {
 GbkEditBox::~GbkEditBox() = default;
 
 void GbkEditBox::set_text(Text text) {
-    count_change(false);  // a whole new text, even one that begins with the old
-    bytes_ = std::move(text);
-    lines_.rebuild(bytes_);
-    history_.clear();
-    caret_ = anchor_ = 0;
+    document_.set_text(std::move(text));
     preferred_x_ = -1;
     top_ = {};
     content_changed();
@@ -44,14 +40,8 @@ void GbkEditBox::set_text(Text text) {
 }
 
 void GbkEditBox::append(const Text& text) {
-    const std::size_t end = bytes_.size();
-    const std::size_t added = text.size();
-    count_change(true);
-    bytes_.append(text);
-    lines_.update(bytes_, end, 0, added);
-    caret_ = anchor_ = bytes_.size();
+    document_.append(text);
     preferred_x_ = -1;
-    history_.end_typing_run();
     appending_ = true;
     content_changed();
     ensure_caret_visible();
@@ -60,37 +50,20 @@ void GbkEditBox::append(const Text& text) {
 }
 
 void GbkEditBox::set_selection(std::size_t anchor, std::size_t caret) {
-    anchor_ = std::min(anchor, bytes_.size());
-    caret_ = std::min(caret, bytes_.size());
+    document_.set_selection(anchor, caret);
     preferred_x_ = -1;
-    history_.end_typing_run();
     ensure_caret_visible();
     viewport()->update();
 }
 
 Text GbkEditBox::selected_text() const {
-    const auto [start, end] = std::minmax(anchor_, caret_);
-    return bytes_.substr(start, end - start);
-}
-
-void GbkEditBox::count_change(bool appended) {
-    last_change_.number += 1;
-    last_change_.appended_at = appended ? std::optional(bytes_.size()) : std::nullopt;
-}
-
-void GbkEditBox::replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
-    count_change(pos == bytes_.size() && removed == 0);
-    bytes_.replace(pos, removed, inserted.data(), inserted.size());
-    lines_.update(bytes_, pos, removed, inserted.size());
+    return document_.selected_text();
 }
 
 void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_view inserted,
                            bool typing) {
-    if (removed == 0 && inserted.empty())
+    if (!document_.edit(pos, removed, inserted, typing))
         return;
-    history_.record({pos, bytes_.substr(pos, removed), Text(inserted)}, typing);
-    replace_bytes(pos, removed, inserted);
-    caret_ = anchor_ = pos + inserted.size();
     preferred_x_ = -1;
     content_changed();
     ensure_caret_visible();
@@ -99,7 +72,8 @@ void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_vie
 }
 
 void GbkEditBox::replace_selection(std::string_view inserted, bool typing) {
-    const auto [start, end] = std::minmax(anchor_, caret_);
+    const std::size_t start = document_.selection_start();
+    const std::size_t end = document_.selection_end();
     user_edit(start, end - start, inserted, typing);
 }
 
@@ -112,10 +86,7 @@ void GbkEditBox::insert_typed(const QString& text) {
     replace_selection(*gbk, true);
 }
 
-void GbkEditBox::apply_history_edit(std::size_t pos, std::size_t removed,
-                                    std::string_view inserted) {
-    replace_bytes(pos, removed, inserted);
-    caret_ = anchor_ = pos + inserted.size();
+void GbkEditBox::history_edit_done() {
     preferred_x_ = -1;
     content_changed();
     ensure_caret_visible();
@@ -123,35 +94,23 @@ void GbkEditBox::apply_history_edit(std::size_t pos, std::size_t removed,
 }
 
 void GbkEditBox::undo() {
-    std::optional<edit_box::Edit> edit = history_.take_undo();
-    if (!edit)
-        return;
-    if (bytes_.compare(edit->pos, edit->inserted.size(), edit->inserted) != 0) {
-        history_.clear();  // cannot happen while only the box changes its bytes
-        return;
-    }
-    apply_history_edit(edit->pos, edit->inserted.size(), edit->removed);
+    if (document_.undo())
+        history_edit_done();
 }
 
 void GbkEditBox::redo() {
-    std::optional<edit_box::Edit> edit = history_.take_redo();
-    if (!edit)
-        return;
-    if (bytes_.compare(edit->pos, edit->removed.size(), edit->removed) != 0) {
-        history_.clear();
-        return;
-    }
-    apply_history_edit(edit->pos, edit->removed.size(), edit->inserted);
+    if (document_.redo())
+        history_edit_done();
 }
 
 void GbkEditBox::copy() const {
-    if (anchor_ == caret_)
+    if (!document_.has_selection())
         return;
     QGuiApplication::clipboard()->setText(gbk_to_screen(selected_text()));
 }
 
 void GbkEditBox::cut() {
-    if (anchor_ == caret_)
+    if (!document_.has_selection())
         return;
     copy();
     delete_selection();
@@ -167,7 +126,7 @@ void GbkEditBox::paste() {
 }
 
 void GbkEditBox::select_all() {
-    set_selection(0, bytes_.size());
+    set_selection(0, document_.text().size());
 }
 
 void GbkEditBox::delete_selection() {

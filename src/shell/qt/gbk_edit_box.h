@@ -16,8 +16,7 @@
 #include <string_view>
 
 #include "lookups/text.h"
-#include "shell/edit_box/edit_box_history.h"
-#include "shell/edit_box/edit_box_line_index.h"
+#include "shell/edit_box/edit_box_document.h"
 #include "shell/qt/edit_box_line_layout.h"
 #include "shell/view/text_change.h"
 
@@ -34,7 +33,7 @@ class GbkEditBox : public QAbstractScrollArea {
     ~GbkEditBox() override;
 
     // The whole content, exactly the bytes put in and typed.
-    const Text& text() const { return bytes_; }
+    const Text& text() const { return document_.text(); }
     // Replaces the whole content, taking the text over; the caret goes to the start and the
     // undo is emptied.
     void set_text(Text text);
@@ -42,11 +41,11 @@ class GbkEditBox : public QAbstractScrollArea {
     // after them and brings the end into view. Not entered into the undo.
     void append(const Text& text);
     // What the last change did: numbered among the box's changes, and an append or not.
-    const TextChange& last_change() const { return last_change_; }
+    const TextChange& last_change() const { return document_.last_change(); }
 
     // The selection as byte offsets; anchor == caret when nothing is selected.
-    std::size_t caret_position() const { return caret_; }
-    std::size_t anchor_position() const { return anchor_; }
+    std::size_t caret_position() const { return document_.caret(); }
+    std::size_t anchor_position() const { return document_.anchor(); }
     void set_selection(std::size_t anchor, std::size_t caret);
     Text selected_text() const;
 
@@ -99,13 +98,11 @@ class GbkEditBox : public QAbstractScrollArea {
     };
 
     // Content changes.
-    void replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted);
     void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
     void replace_selection(std::string_view inserted, bool typing);
     void insert_typed(const QString& text);
-    void apply_history_edit(std::size_t pos, std::size_t removed, std::string_view inserted);
-    // Numbers the change about to be made; `appended` when it only adds bytes at the end.
-    void count_change(bool appended);
+    // The screen after an undo or a redo.
+    void history_edit_done();
 
     // Lines and layout.
     std::string_view line_bytes(std::size_t line) const;
@@ -142,16 +139,11 @@ class GbkEditBox : public QAbstractScrollArea {
     bool handle_standard_key(QKeyEvent* event);
     void restart_blinking();
 
-    Text bytes_;
-    TextChange last_change_;
-    edit_box::LineIndex lines_;
-    edit_box::EditHistory history_;
+    edit_box::Document document_;
     edit_box::LineLayoutCache layouts_;
     edit_box::WrapSettings wrap_;
     bool wrap_valid_ = false;
 
-    std::size_t caret_ = 0;
-    std::size_t anchor_ = 0;
     int preferred_x_ = -1;  // kept across up/down moves; -1 when it is to be taken anew
     RowPos top_;
     bool syncing_scroll_bar_ = false;

@@ -75,32 +75,30 @@ void GbkEditBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void GbkEditBox::move_caret(std::size_t pos, bool keep_anchor) {
-    caret_ = pos;
-    if (!keep_anchor)
-        anchor_ = pos;
-    history_.end_typing_run();
+    document_.move_caret(pos, keep_anchor);
     ensure_caret_visible();
     restart_blinking();
 }
 
 std::size_t GbkEditBox::position_rows_away(int rows) {
-    const RowPos from = row_of_position(caret_);
+    const RowPos from = row_of_position(document_.caret());
     const auto from_layout = layout_of(from.line);
     if (preferred_x_ < 0) {
-        const int index =
-            from_layout->index_of_offset(caret_ - lines_.line_start(bytes_, from.line));
+        const int index = from_layout->index_of_offset(
+            document_.caret() - document_.lines().line_start(document_.text(), from.line));
         preferred_x_ = static_cast<int>(from_layout->x_of_index(from.row, index));
     }
     const RowPos to = rows > 0 ? rows_after(from, rows) : rows_before(from, -rows);
     const auto to_layout = layout_of(to.line);
     const int index = to_layout->index_at_x(to.row, preferred_x_);
-    return lines_.line_start(bytes_, to.line) + to_layout->offset_of_index(index);
+    return document_.lines().line_start(document_.text(), to.line) +
+           to_layout->offset_of_index(index);
 }
 
 std::size_t GbkEditBox::start_of_row(std::size_t pos) {
     const RowPos at = row_of_position(pos);
     const auto layout = layout_of(at.line);
-    return lines_.line_start(bytes_, at.line) +
+    return document_.lines().line_start(document_.text(), at.line) +
            layout->offset_of_index(layout->row_span(at.row).start);
 }
 
@@ -114,14 +112,16 @@ std::size_t GbkEditBox::end_of_row(std::size_t pos) {
         layout->text().at(index - 1).isSpace()) {
         --index;
     }
-    return lines_.line_start(bytes_, at.line) + layout->offset_of_index(index);
+    return document_.lines().line_start(document_.text(), at.line) + layout->offset_of_index(index);
 }
 
 std::size_t GbkEditBox::next_word_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
-    const std::size_t start = lines_.line_start(bytes_, line);
-    if (pos >= lines_.line_end(bytes_, line)) {
-        return line + 1 < lines_.line_count() ? lines_.line_start(bytes_, line + 1) : bytes_.size();
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
+    const std::size_t start = document_.lines().line_start(document_.text(), line);
+    if (pos >= document_.lines().line_end(document_.text(), line)) {
+        return line + 1 < document_.lines().line_count()
+                   ? document_.lines().line_start(document_.text(), line + 1)
+                   : document_.text().size();
     }
     const auto layout = layout_of(line);
     const int index = layout->index_of_offset(pos - start);
@@ -129,18 +129,18 @@ std::size_t GbkEditBox::next_word_position(std::size_t pos) {
 }
 
 std::size_t GbkEditBox::previous_word_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
-    const std::size_t start = lines_.line_start(bytes_, line);
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
+    const std::size_t start = document_.lines().line_start(document_.text(), line);
     if (pos == start)
-        return line > 0 ? lines_.line_end(bytes_, line - 1) : 0;
+        return line > 0 ? document_.lines().line_end(document_.text(), line - 1) : 0;
     const auto layout = layout_of(line);
     const int index = layout->index_of_offset(pos - start);
     return start + layout->offset_of_index(layout->previous_word_index(index));
 }
 
 void GbkEditBox::select_word_at(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
-    const std::size_t start = lines_.line_start(bytes_, line);
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
+    const std::size_t start = document_.lines().line_start(document_.text(), line);
     const auto layout = layout_of(line);
     const QString& shown = layout->text();
     if (shown.isEmpty())
@@ -154,17 +154,17 @@ void GbkEditBox::select_word_at(std::size_t pos) {
     int last = index + 1;
     while (last < shown.size() && word_class(shown.at(last)) == kind)
         ++last;
-    anchor_ = start + layout->offset_of_index(first);
-    caret_ = start + layout->offset_of_index(last);
+    document_.set_selection(start + layout->offset_of_index(first),
+                            start + layout->offset_of_index(last));
     preferred_x_ = -1;
-    history_.end_typing_run();
     ensure_caret_visible();
     restart_blinking();
 }
 
 bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
     using Key = QKeySequence;
-    const auto [selection_start, selection_end] = std::minmax(anchor_, caret_);
+    const std::size_t selection_start = document_.selection_start();
+    const std::size_t selection_end = document_.selection_end();
     const bool has_selection = selection_start != selection_end;
     const auto move = [&](std::size_t pos, bool select) {
         preferred_x_ = -1;
@@ -174,10 +174,14 @@ bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
         move_caret(position_rows_away(rows), select);
     };
     const auto next = [&] {
-        return caret_ < bytes_.size() ? edit_box::next_char_boundary(bytes_, caret_) : caret_;
+        return document_.caret() < document_.text().size()
+                   ? edit_box::next_char_boundary(document_.text(), document_.caret())
+                   : document_.caret();
     };
     const auto previous = [&] {
-        return caret_ > 0 ? edit_box::previous_char_boundary(bytes_, caret_) : caret_;
+        return document_.caret() > 0
+                   ? edit_box::previous_char_boundary(document_.text(), document_.caret())
+                   : document_.caret();
     };
     const int page = std::max(1, full_rows_on_screen() - 1);
 
@@ -203,9 +207,9 @@ bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
     } else if (event->matches(Key::SelectPreviousChar)) {
         move(previous(), true);
     } else if (event->matches(Key::MoveToNextWord) || event->matches(Key::SelectNextWord)) {
-        move(next_word_position(caret_), event->matches(Key::SelectNextWord));
+        move(next_word_position(document_.caret()), event->matches(Key::SelectNextWord));
     } else if (event->matches(Key::MoveToPreviousWord) || event->matches(Key::SelectPreviousWord)) {
-        move(previous_word_position(caret_), event->matches(Key::SelectPreviousWord));
+        move(previous_word_position(document_.caret()), event->matches(Key::SelectPreviousWord));
     } else if (event->matches(Key::MoveToNextLine) || event->matches(Key::SelectNextLine)) {
         move_vertically(1, event->matches(Key::SelectNextLine));
     } else if (event->matches(Key::MoveToPreviousLine) || event->matches(Key::SelectPreviousLine)) {
@@ -217,27 +221,27 @@ bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
         scroll_to(rows_before(top_, page));
         move_vertically(-page, event->matches(Key::SelectPreviousPage));
     } else if (event->matches(Key::MoveToStartOfLine) || event->matches(Key::SelectStartOfLine)) {
-        move(start_of_row(caret_), event->matches(Key::SelectStartOfLine));
+        move(start_of_row(document_.caret()), event->matches(Key::SelectStartOfLine));
     } else if (event->matches(Key::MoveToEndOfLine) || event->matches(Key::SelectEndOfLine)) {
-        move(end_of_row(caret_), event->matches(Key::SelectEndOfLine));
+        move(end_of_row(document_.caret()), event->matches(Key::SelectEndOfLine));
     } else if (event->matches(Key::MoveToStartOfDocument) ||
                event->matches(Key::SelectStartOfDocument)) {
         move(0, event->matches(Key::SelectStartOfDocument));
     } else if (event->matches(Key::MoveToEndOfDocument) ||
                event->matches(Key::SelectEndOfDocument)) {
-        move(bytes_.size(), event->matches(Key::SelectEndOfDocument));
+        move(document_.text().size(), event->matches(Key::SelectEndOfDocument));
     } else if (event->matches(Key::Delete) || event->key() == Qt::Key_Delete) {
         if (has_selection) {
             delete_selection();
-        } else if (caret_ < bytes_.size()) {
-            user_edit(caret_, next() - caret_, {}, false);
+        } else if (document_.caret() < document_.text().size()) {
+            user_edit(document_.caret(), next() - document_.caret(), {}, false);
         }
     } else if (event->key() == Qt::Key_Backspace) {
         if (has_selection) {
             delete_selection();
-        } else if (caret_ > 0) {
+        } else if (document_.caret() > 0) {
             const std::size_t from = previous();
-            user_edit(from, caret_ - from, {}, false);
+            user_edit(from, document_.caret() - from, {}, false);
         }
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         replace_selection("\r\n", false);
@@ -272,8 +276,8 @@ void GbkEditBox::inputMethodEvent(QInputMethodEvent* event) {
 QVariant GbkEditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
     // Answering only fills the layout caches, which is why the const can go.
     auto& self = const_cast<GbkEditBox&>(*this);
-    const std::size_t line = lines_.line_of(bytes_, caret_);
-    const std::size_t start = lines_.line_start(bytes_, line);
+    const std::size_t line = document_.lines().line_of(document_.text(), document_.caret());
+    const std::size_t start = document_.lines().line_start(document_.text(), line);
     const auto index_in_line = [&](std::size_t pos) {
         const auto layout = self.layout_of(line);
         return layout->index_of_offset(std::clamp(pos, start, start + layout->byte_length()) -
@@ -289,9 +293,9 @@ QVariant GbkEditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImCursorRectangle:
             return self.caret_rect();
         case Qt::ImCursorPosition:
-            return index_in_line(caret_);
+            return index_in_line(document_.caret());
         case Qt::ImAnchorPosition:
-            return index_in_line(anchor_);
+            return index_in_line(document_.anchor());
         case Qt::ImSurroundingText:
             return self.layout_of(line)->text();
         case Qt::ImCurrentSelection:
@@ -338,21 +342,22 @@ std::size_t GbkEditBox::position_at(QPoint point) {
         screen_row >= 0 ? rows_after(top_, screen_row) : rows_before(top_, -screen_row);
     const auto layout = layout_of(at.line);
     const int index = layout->index_at_x(at.row, point.x() - kLeftMargin);
-    return lines_.line_start(bytes_, at.line) + layout->offset_of_index(index);
+    return document_.lines().line_start(document_.text(), at.line) + layout->offset_of_index(index);
 }
 
 std::unique_ptr<QMenu> GbkEditBox::create_context_menu() {
     auto menu = std::make_unique<QMenu>(this);
-    const bool has_selection = anchor_ != caret_;
-    menu->addAction(tr("&Undo"), this, &GbkEditBox::undo)->setEnabled(history_.can_undo());
-    menu->addAction(tr("&Redo"), this, &GbkEditBox::redo)->setEnabled(history_.can_redo());
+    const bool has_selection = document_.anchor() != document_.caret();
+    menu->addAction(tr("&Undo"), this, &GbkEditBox::undo)->setEnabled(document_.can_undo());
+    menu->addAction(tr("&Redo"), this, &GbkEditBox::redo)->setEnabled(document_.can_redo());
     menu->addSeparator();
     menu->addAction(tr("Cu&t"), this, &GbkEditBox::cut)->setEnabled(has_selection);
     menu->addAction(tr("&Copy"), this, &GbkEditBox::copy)->setEnabled(has_selection);
     menu->addAction(tr("&Paste"), this, &GbkEditBox::paste);
     menu->addAction(tr("Delete"), this, &GbkEditBox::delete_selection)->setEnabled(has_selection);
     menu->addSeparator();
-    menu->addAction(tr("Select &All"), this, &GbkEditBox::select_all)->setEnabled(!bytes_.empty());
+    menu->addAction(tr("Select &All"), this, &GbkEditBox::select_all)
+        ->setEnabled(!document_.text().empty());
     return menu;
 }
 

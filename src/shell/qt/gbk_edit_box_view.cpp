@@ -31,8 +31,7 @@ constexpr int kFrameMilliseconds = 16;  // a frame of a 60 Hz screen
 }  // namespace
 
 std::string_view GbkEditBox::line_bytes(std::size_t line) const {
-    const std::size_t start = lines_.line_start(bytes_, line);
-    return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
+    return document_.line_bytes(line);
 }
 
 const edit_box::WrapSettings& GbkEditBox::wrap_settings() {
@@ -54,10 +53,10 @@ int GbkEditBox::rows_of(std::size_t line) {
 }
 
 GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
     const auto layout = layout_of(line);
-    return {line, std::max(0, layout->row_of_index(
-                                  layout->index_of_offset(pos - lines_.line_start(bytes_, line))))};
+    return {line, std::max(0, layout->row_of_index(layout->index_of_offset(
+                                  pos - document_.lines().line_start(document_.text(), line))))};
 }
 
 GbkEditBox::RowPos GbkEditBox::rows_before(RowPos from, int count) {
@@ -78,7 +77,7 @@ GbkEditBox::RowPos GbkEditBox::rows_after(RowPos from, int count) {
         const int left_in_line = rows_of(from.line) - 1 - from.row;
         if (left_in_line >= count)
             return {from.line, from.row + count};
-        if (from.line + 1 >= lines_.line_count())
+        if (from.line + 1 >= document_.lines().line_count())
             return {from.line, from.row + left_in_line};
         count -= left_in_line + 1;
         from.line += 1;
@@ -108,12 +107,12 @@ int GbkEditBox::screen_row_of(RowPos pos) {
 }
 
 GbkEditBox::RowPos GbkEditBox::last_top() {
-    const std::size_t last = lines_.line_count() - 1;
+    const std::size_t last = document_.lines().line_count() - 1;
     return rows_before({last, rows_of(last) - 1}, full_rows_on_screen() - 1);
 }
 
 bool GbkEditBox::is_end_visible() {
-    const std::size_t last = lines_.line_count() - 1;
+    const std::size_t last = document_.lines().line_count() - 1;
     return rows_after(top_, full_rows_on_screen() - 1) == RowPos{last, rows_of(last) - 1};
 }
 
@@ -134,7 +133,7 @@ void GbkEditBox::show_at_next_frame() {
 }
 
 void GbkEditBox::ensure_caret_visible() {
-    const RowPos caret = row_of_position(caret_);
+    const RowPos caret = row_of_position(document_.caret());
     if (caret < top_) {
         scroll_to(caret);
         return;
@@ -156,8 +155,8 @@ void GbkEditBox::sync_scroll_bar() {
 }
 
 void GbkEditBox::content_changed() {
-    if (top_.line >= lines_.line_count())
-        top_ = {lines_.line_count() - 1, 0};
+    if (top_.line >= document_.lines().line_count())
+        top_ = {document_.lines().line_count() - 1, 0};
     top_.row = std::min(top_.row, rows_of(top_.line) - 1);
     scroll_to(top_);
 }
@@ -202,13 +201,14 @@ void GbkEditBox::changeEvent(QEvent* event) {
 }
 
 QRect GbkEditBox::caret_rect() {
-    const RowPos caret = row_of_position(caret_);
+    const RowPos caret = row_of_position(document_.caret());
     const int screen_row = screen_row_of(caret);
     const int height = wrap_settings().row_height;
     if (screen_row < 0)
         return {};
     const auto layout = layout_of(caret.line);
-    const int index = layout->index_of_offset(caret_ - lines_.line_start(bytes_, caret.line));
+    const int index = layout->index_of_offset(
+        document_.caret() - document_.lines().line_start(document_.text(), caret.line));
     const int x = kLeftMargin + static_cast<int>(layout->x_of_index(caret.row, index));
     return {x, kTopMargin + screen_row * height, 1, height};
 }
@@ -218,16 +218,17 @@ void GbkEditBox::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::Text));
     const int row_height = wrap_settings().row_height;
     const QRectF clip = event->rect();
-    const auto [selection_start, selection_end] = std::minmax(anchor_, caret_);
+    const std::size_t selection_start = document_.selection_start();
+    const std::size_t selection_end = document_.selection_end();
     const bool show_selection = hasFocus() && selection_start != selection_end;
     const bool show_caret = hasFocus() && caret_shown_;
-    const std::size_t caret_line = lines_.line_of(bytes_, caret_);
+    const std::size_t caret_line = document_.lines().line_of(document_.text(), document_.caret());
 
     int y = kTopMargin - top_.row * row_height;  // the top of the logical line
-    for (std::size_t line = top_.line; line < lines_.line_count() && y < viewport()->height();
-         ++line) {
+    for (std::size_t line = top_.line;
+         line < document_.lines().line_count() && y < viewport()->height(); ++line) {
         const auto layout = layout_of(line);
-        const std::size_t start = lines_.line_start(bytes_, line);
+        const std::size_t start = document_.lines().line_start(document_.text(), line);
         const std::size_t end = start + layout->byte_length();
         const QPointF origin(kLeftMargin, y);
         int from = 0;
@@ -238,7 +239,7 @@ void GbkEditBox::paintEvent(QPaintEvent* event) {
         }
         layout->draw(painter, origin, clip, from, to, palette());
         if (line == caret_line) {
-            const int index = layout->index_of_offset(caret_ - start);
+            const int index = layout->index_of_offset(document_.caret() - start);
             if (!preedit_.isEmpty()) {
                 const int row = layout->row_of_index(index);
                 const QPointF at(origin.x() + layout->x_of_index(row, index),
