@@ -108,11 +108,7 @@ LRESULT CALLBACK GbkEditBox::procedure(HWND window, UINT message, WPARAM wparam,
 // Content.
 
 void GbkEditBox::set_text(Text text) {
-    count_change(false);  // a whole new text, even one that begins with the old
-    bytes_ = std::move(text);
-    lines_.rebuild(bytes_);
-    history_.clear();
-    caret_ = anchor_ = 0;
+    document_.set_text(std::move(text));
     preferred_x_ = -1;
     top_ = {};
     content_changed();
@@ -120,14 +116,8 @@ void GbkEditBox::set_text(Text text) {
 }
 
 void GbkEditBox::append(const Text& text) {
-    const std::size_t end = bytes_.size();
-    const std::size_t added = text.size();
-    count_change(true);
-    bytes_.append(text);
-    lines_.update(bytes_, end, 0, added);
-    caret_ = anchor_ = bytes_.size();
+    document_.append(text);
     preferred_x_ = -1;
-    history_.end_typing_run();
     appending_ = true;
     content_changed();
     ensure_caret_visible();
@@ -136,37 +126,20 @@ void GbkEditBox::append(const Text& text) {
 }
 
 void GbkEditBox::set_selection(std::size_t anchor, std::size_t caret) {
-    anchor_ = std::min(anchor, bytes_.size());
-    caret_ = std::min(caret, bytes_.size());
+    document_.set_selection(anchor, caret);
     preferred_x_ = -1;
-    history_.end_typing_run();
     ensure_caret_visible();
     InvalidateRect(window_, nullptr, FALSE);
 }
 
 Text GbkEditBox::selected_text() const {
-    const auto [start, end] = std::minmax(anchor_, caret_);
-    return bytes_.substr(start, end - start);
-}
-
-void GbkEditBox::count_change(bool appended) {
-    last_change_.number += 1;
-    last_change_.appended_at = appended ? std::optional(bytes_.size()) : std::nullopt;
-}
-
-void GbkEditBox::replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
-    count_change(pos == bytes_.size() && removed == 0);
-    bytes_.replace(pos, removed, inserted.data(), inserted.size());
-    lines_.update(bytes_, pos, removed, inserted.size());
+    return document_.selected_text();
 }
 
 void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_view inserted,
                            bool typing) {
-    if (removed == 0 && inserted.empty())
+    if (!document_.edit(pos, removed, inserted, typing))
         return;
-    history_.record({pos, bytes_.substr(pos, removed), Text(inserted)}, typing);
-    replace_bytes(pos, removed, inserted);
-    caret_ = anchor_ = pos + inserted.size();
     preferred_x_ = -1;
     content_changed();
     ensure_caret_visible();
@@ -174,7 +147,8 @@ void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_vie
 }
 
 void GbkEditBox::replace_selection(std::string_view inserted, bool typing) {
-    const auto [start, end] = std::minmax(anchor_, caret_);
+    const std::size_t start = document_.selection_start();
+    const std::size_t end = document_.selection_end();
     user_edit(start, end - start, inserted, typing && start == end);
 }
 
@@ -188,59 +162,56 @@ void GbkEditBox::type_characters(const std::wstring& typed) {
     replace_selection(bytes, true);
 }
 
+void GbkEditBox::history_edit_done() {
+    preferred_x_ = -1;
+    content_changed();
+    ensure_caret_visible();
+    notify(EN_CHANGE);
+}
+
 void GbkEditBox::undo() {
-    if (auto edit = history_.take_undo()) {
-        replace_bytes(edit->pos, edit->inserted.size(), edit->removed);
-        anchor_ = edit->pos;
-        caret_ = edit->pos + edit->removed.size();
-        preferred_x_ = -1;
-        content_changed();
-        ensure_caret_visible();
-        notify(EN_CHANGE);
+    // As the system's edit box: the bytes put back are selected.
+    if (const auto made = document_.undo()) {
+        document_.set_selection(made->pos, made->pos + made->inserted.size());
+        history_edit_done();
     }
 }
 
 void GbkEditBox::redo() {
-    if (auto edit = history_.take_redo()) {
-        replace_bytes(edit->pos, edit->removed.size(), edit->inserted);
-        anchor_ = caret_ = edit->pos + edit->inserted.size();
-        preferred_x_ = -1;
-        content_changed();
-        ensure_caret_visible();
-        notify(EN_CHANGE);
-    }
+    if (document_.redo())
+        history_edit_done();
 }
 
 void GbkEditBox::copy() const {
-    if (anchor_ != caret_)
+    if (document_.has_selection())
         set_clipboard_text(selected_text());
 }
 
 void GbkEditBox::cut() {
-    if (anchor_ == caret_)
+    if (!document_.has_selection())
         return;
     copy();
     delete_selection();
 }
 
 void GbkEditBox::paste() {
-    history_.end_typing_run();
+    document_.end_typing_run();
     if (const std::optional<Text> pasted = clipboard_text())
         replace_selection(*pasted, false);
 }
 
 void GbkEditBox::select_all() {
-    set_selection(0, bytes_.size());
+    set_selection(0, document_.text().size());
 }
 
 void GbkEditBox::delete_selection() {
-    history_.end_typing_run();
+    document_.end_typing_run();
     replace_selection({}, false);
 }
 
 void GbkEditBox::content_changed() {
-    if (top_.line >= lines_.line_count())
-        top_ = {lines_.line_count() - 1, 0};
+    if (top_.line >= document_.lines().line_count())
+        top_ = {document_.lines().line_count() - 1, 0};
     top_.row = std::min(top_.row, rows_of(top_.line) - 1);
     show_view();
 }
@@ -254,8 +225,7 @@ void GbkEditBox::notify(WORD code) {
 // Lines and rows.
 
 std::string_view GbkEditBox::line_bytes(std::size_t line) const {
-    const std::size_t start = lines_.line_start(bytes_, line);
-    return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
+    return document_.line_bytes(line);
 }
 
 int GbkEditBox::char_width(char16_t code) {
@@ -311,8 +281,8 @@ std::vector<std::size_t> GbkEditBox::row_starts(std::size_t line) {
 }
 
 GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
-    const std::size_t offset = pos - lines_.line_start(bytes_, line);
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
+    const std::size_t offset = pos - document_.lines().line_start(document_.text(), line);
     const auto starts = row_starts(line);
     const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
     return {line, static_cast<int>(after - starts.begin()) - 1};
@@ -321,7 +291,7 @@ GbkEditBox::RowPos GbkEditBox::row_of_position(std::size_t pos) {
 int GbkEditBox::x_of_position(std::size_t pos) {
     const RowPos row = row_of_position(pos);
     const std::string_view bytes = line_bytes(row.line);
-    const std::size_t line_start = lines_.line_start(bytes_, row.line);
+    const std::size_t line_start = document_.lines().line_start(document_.text(), row.line);
     std::size_t p = row_starts(row.line)[static_cast<std::size_t>(row.row)];
     int x = 0;
     while (line_start + p < pos && p < bytes.size()) {
@@ -350,7 +320,7 @@ std::size_t GbkEditBox::position_in_row(RowPos row, int x) {
     // A wrapped row's caret stands before its last character's successor row.
     if (p == end && end != bytes.size() && p > starts[index])
         p = previous_char_boundary(bytes, p);
-    return lines_.line_start(bytes_, row.line) + p;
+    return document_.lines().line_start(document_.text(), row.line) + p;
 }
 
 std::size_t GbkEditBox::position_at(int x, int y) {
@@ -380,7 +350,7 @@ GbkEditBox::RowPos GbkEditBox::rows_after(RowPos from, int count) {
         const int rows = rows_of(from.line);
         if (from.row + count < rows)
             return {from.line, from.row + count};
-        if (from.line + 1 >= lines_.line_count())
+        if (from.line + 1 >= document_.lines().line_count())
             return {from.line, rows - 1};
         count -= rows - from.row;
         from = {from.line + 1, 0};
@@ -395,7 +365,7 @@ int GbkEditBox::visible_rows() const {
 }
 
 GbkEditBox::RowPos GbkEditBox::last_top() {
-    const std::size_t last = lines_.line_count() - 1;
+    const std::size_t last = document_.lines().line_count() - 1;
     return rows_before({last, rows_of(last) - 1}, visible_rows() - 1);
 }
 
@@ -431,7 +401,7 @@ void GbkEditBox::show_at_next_frame() {
 }
 
 void GbkEditBox::ensure_caret_visible() {
-    const RowPos caret = row_of_position(caret_);
+    const RowPos caret = row_of_position(document_.caret());
     if (caret < top_)
         scroll_to(caret);
     else if (rows_before(caret, visible_rows() - 1) > top_)
@@ -441,7 +411,7 @@ void GbkEditBox::ensure_caret_visible() {
 }
 
 bool GbkEditBox::is_end_visible() {
-    const std::size_t last = lines_.line_count() - 1;
+    const std::size_t last = document_.lines().line_count() - 1;
     return rows_before({last, rows_of(last) - 1}, visible_rows() - 1) <= top_;
 }
 
@@ -462,7 +432,7 @@ void GbkEditBox::sync_scroll_bar() {
 void GbkEditBox::place_caret() {
     if (!focused_)
         return;
-    const RowPos caret = row_of_position(caret_);
+    const RowPos caret = row_of_position(document_.caret());
     int y = -line_height_;
     if (!(caret < top_)) {
         RowPos at = top_;
@@ -478,11 +448,11 @@ void GbkEditBox::place_caret() {
         if (at == caret)
             y = edit_box::kTopMargin + row * line_height_;
     }
-    SetCaretPos(edit_box::kLeftMargin + x_of_position(caret_), y);
+    SetCaretPos(edit_box::kLeftMargin + x_of_position(document_.caret()), y);
     if (HIMC context = ImmGetContext(window_)) {
         COMPOSITIONFORM form{};
         form.dwStyle = CFS_POINT;
-        form.ptCurrentPos = {edit_box::kLeftMargin + x_of_position(caret_), y};
+        form.ptCurrentPos = {edit_box::kLeftMargin + x_of_position(document_.caret()), y};
         ImmSetCompositionWindow(context, &form);
         ImmReleaseContext(window_, context);
     }
@@ -491,30 +461,27 @@ void GbkEditBox::place_caret() {
 // Caret movement.
 
 void GbkEditBox::move_caret(std::size_t pos, bool keep_anchor) {
-    caret_ = std::min(pos, bytes_.size());
-    if (!keep_anchor)
-        anchor_ = caret_;
-    history_.end_typing_run();
+    document_.move_caret(pos, keep_anchor);
     ensure_caret_visible();
     InvalidateRect(window_, nullptr, FALSE);
 }
 
 void GbkEditBox::move_vertically(int rows, bool keep_anchor) {
     if (preferred_x_ < 0)
-        preferred_x_ = x_of_position(caret_);
+        preferred_x_ = x_of_position(document_.caret());
     const int keep_x = preferred_x_;
-    const RowPos from = row_of_position(caret_);
+    const RowPos from = row_of_position(document_.caret());
     const RowPos to = rows > 0 ? rows_after(from, rows) : rows_before(from, -rows);
     std::size_t pos = position_in_row(to, keep_x);
     if (to == from)
-        pos = rows > 0 ? bytes_.size() : 0;
+        pos = rows > 0 ? document_.text().size() : 0;
     move_caret(pos, keep_anchor);
     preferred_x_ = keep_x;
 }
 
 void GbkEditBox::select_word_at(std::size_t pos) {
-    const std::size_t line = lines_.line_of(bytes_, pos);
-    const std::size_t start = lines_.line_start(bytes_, line);
+    const std::size_t line = document_.lines().line_of(document_.text(), pos);
+    const std::size_t start = document_.lines().line_start(document_.text(), line);
     const std::string_view bytes = line_bytes(line);
     if (bytes.empty())
         return;
@@ -532,10 +499,8 @@ void GbkEditBox::select_word_at(std::size_t pos) {
     std::size_t last = offset;
     while (last < bytes.size() && word_class(decode_char(bytes, last).code) == kind)
         last = next_char_boundary(bytes, last);
-    anchor_ = start + first;
-    caret_ = start + last;
+    document_.set_selection(start + first, start + last);
     preferred_x_ = -1;
-    history_.end_typing_run();
     ensure_caret_visible();
     InvalidateRect(window_, nullptr, FALSE);
 }
@@ -543,19 +508,24 @@ void GbkEditBox::select_word_at(std::size_t pos) {
 bool GbkEditBox::handle_key(WPARAM key) {
     const bool shift = key_down(VK_SHIFT);
     const bool control = key_down(VK_CONTROL);
-    const bool has_selection = anchor_ != caret_;
+    const bool has_selection = document_.anchor() != document_.caret();
     switch (key) {
         case VK_LEFT:
             if (!shift && has_selection)
-                move_caret(std::min(anchor_, caret_), false);
+                move_caret(std::min(document_.anchor(), document_.caret()), false);
             else
-                move_caret(caret_ > 0 ? previous_char_boundary(bytes_, caret_) : 0, shift);
+                move_caret(document_.caret() > 0
+                               ? previous_char_boundary(document_.text(), document_.caret())
+                               : 0,
+                           shift);
             return true;
         case VK_RIGHT:
             if (!shift && has_selection)
-                move_caret(std::max(anchor_, caret_), false);
+                move_caret(std::max(document_.anchor(), document_.caret()), false);
             else
-                move_caret(caret_ < bytes_.size() ? next_char_boundary(bytes_, caret_) : caret_,
+                move_caret(document_.caret() < document_.text().size()
+                               ? next_char_boundary(document_.text(), document_.caret())
+                               : document_.caret(),
                            shift);
             return true;
         case VK_UP:
@@ -576,17 +546,17 @@ bool GbkEditBox::handle_key(WPARAM key) {
             if (control) {
                 move_caret(0, shift);
             } else {
-                const RowPos row = row_of_position(caret_);
-                move_caret(lines_.line_start(bytes_, row.line) +
+                const RowPos row = row_of_position(document_.caret());
+                move_caret(document_.lines().line_start(document_.text(), row.line) +
                                row_starts(row.line)[static_cast<std::size_t>(row.row)],
                            shift);
             }
             return true;
         case VK_END:
             if (control) {
-                move_caret(bytes_.size(), shift);
+                move_caret(document_.text().size(), shift);
             } else {
-                const RowPos row = row_of_position(caret_);
+                const RowPos row = row_of_position(document_.caret());
                 move_caret(position_in_row(row, 1 << 30), shift);
             }
             return true;
@@ -595,9 +565,12 @@ bool GbkEditBox::handle_key(WPARAM key) {
                 cut();
             } else if (has_selection) {
                 delete_selection();
-            } else if (caret_ < bytes_.size()) {
-                history_.end_typing_run();
-                user_edit(caret_, next_char_boundary(bytes_, caret_) - caret_, {}, false);
+            } else if (document_.caret() < document_.text().size()) {
+                document_.end_typing_run();
+                user_edit(
+                    document_.caret(),
+                    next_char_boundary(document_.text(), document_.caret()) - document_.caret(), {},
+                    false);
             }
             return true;
         case VK_INSERT:
@@ -646,10 +619,10 @@ void GbkEditBox::show_context_menu(int x, int y) {
         y = caret.y;
     }
     SetFocus(window_);
-    const bool selected = anchor_ != caret_;
+    const bool selected = document_.anchor() != document_.caret();
     const UINT when_selected = selected ? MF_ENABLED : MF_GRAYED;
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, history_.can_undo() ? MF_ENABLED : MF_GRAYED, kUndo, L"撤销(&U)");
+    AppendMenuW(menu, document_.can_undo() ? MF_ENABLED : MF_GRAYED, kUndo, L"撤销(&U)");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, when_selected, kCut, L"剪切(&T)");
     AppendMenuW(menu, when_selected, kCopy, L"复制(&C)");
@@ -657,7 +630,7 @@ void GbkEditBox::show_context_menu(int x, int y) {
                 L"粘贴(&P)");
     AppendMenuW(menu, when_selected, kDelete, L"删除(&D)");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, bytes_.empty() ? MF_GRAYED : MF_ENABLED, kSelectAll, L"全选(&A)");
+    AppendMenuW(menu, document_.text().empty() ? MF_GRAYED : MF_ENABLED, kSelectAll, L"全选(&A)");
     const auto picked = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window_, nullptr));
     DestroyMenu(menu);
@@ -701,12 +674,13 @@ void GbkEditBox::paint() {
     const HGDIOBJ old_font = SelectObject(buffer, font_);
     SetBkMode(buffer, OPAQUE);
 
-    const bool show_selection = focused_ && anchor_ != caret_;
-    const auto [selection_start, selection_end] = std::minmax(anchor_, caret_);
+    const bool show_selection = focused_ && document_.anchor() != document_.caret();
+    const std::size_t selection_start = document_.selection_start();
+    const std::size_t selection_end = document_.selection_end();
     RowPos row = top_;
     for (int y = edit_box::kTopMargin; y < client.bottom; y += line_height_) {
         const std::string_view bytes = line_bytes(row.line);
-        const std::size_t line_start = lines_.line_start(bytes_, row.line);
+        const std::size_t line_start = document_.lines().line_start(document_.text(), row.line);
         const auto starts = row_starts(row.line);
         const auto index = static_cast<std::size_t>(row.row);
         const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : bytes.size();
@@ -791,7 +765,7 @@ LRESULT GbkEditBox::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_KILLFOCUS:
             focused_ = false;
             DestroyCaret();
-            history_.end_typing_run();
+            document_.end_typing_run();
             InvalidateRect(window_, nullptr, FALSE);
             return 0;
         case WM_KEYDOWN:
@@ -801,14 +775,16 @@ LRESULT GbkEditBox::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CHAR: {
             const auto code = static_cast<wchar_t>(wparam);
             if (code == L'\r') {
-                history_.end_typing_run();
+                document_.end_typing_run();
                 replace_selection("\r\n", false);
             } else if (code == L'\b') {
-                if (anchor_ != caret_)
+                if (document_.anchor() != document_.caret())
                     delete_selection();
-                else if (caret_ > 0)
-                    user_edit(previous_char_boundary(bytes_, caret_),
-                              caret_ - previous_char_boundary(bytes_, caret_), {}, false);
+                else if (document_.caret() > 0)
+                    user_edit(previous_char_boundary(document_.text(), document_.caret()),
+                              document_.caret() -
+                                  previous_char_boundary(document_.text(), document_.caret()),
+                              {}, false);
             } else if (code == L'\t' || (code >= 0x20 && code != 0x7F)) {
                 type_characters(std::wstring(1, code));
             }
@@ -908,7 +884,7 @@ LRESULT GbkEditBox::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             show_context_menu(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
             return 0;
         case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(std::min<std::size_t>(bytes_.size(), 0x7FFFFFFF));
+            return static_cast<LRESULT>(std::min<std::size_t>(document_.text().size(), 0x7FFFFFFF));
         default:
             break;
     }

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "lookups/text.h"
-#include "shell/edit_box/edit_box_history.h"
-#include "shell/edit_box/edit_box_line_index.h"
+#include "shell/edit_box/edit_box_document.h"
 #include "shell/view/text_change.h"
 
 namespace zerlith {
@@ -33,7 +32,7 @@ class GbkEditBox {
     // The box behind a window of the class; nullptr for any other window.
     static GbkEditBox* of(HWND window);
 
-    const Text& text() const { return bytes_; }
+    const Text& text() const { return document_.text(); }
     // Replaces the whole content, taking the text over; the caret goes to the start and the
     // undo is emptied.
     void set_text(Text text);
@@ -42,10 +41,10 @@ class GbkEditBox {
     // entered into the undo.
     void append(const Text& text);
     // What the last change did: numbered among the box's changes, and an append or not.
-    const TextChange& last_change() const { return last_change_; }
+    const TextChange& last_change() const { return document_.last_change(); }
 
-    std::size_t caret_position() const { return caret_; }
-    std::size_t anchor_position() const { return anchor_; }
+    std::size_t caret_position() const { return document_.caret(); }
+    std::size_t anchor_position() const { return document_.anchor(); }
     void set_selection(std::size_t anchor, std::size_t caret);
     Text selected_text() const;
     std::size_t first_visible_line() const { return top_.line; }
@@ -71,12 +70,11 @@ class GbkEditBox {
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
     // Content changes.
-    void replace_bytes(std::size_t pos, std::size_t removed, std::string_view inserted);
     void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
     void replace_selection(std::string_view inserted, bool typing);
     void type_characters(const std::wstring& typed);
-    // Numbers the change about to be made; `appended` when it only adds bytes at the end.
-    void count_change(bool appended);
+    // The screen and the parent after an undo or a redo.
+    void history_edit_done();
     void content_changed();
     void notify(WORD code);
 
@@ -120,12 +118,7 @@ class GbkEditBox {
     int line_height_ = 16;
     std::vector<int> widths_;  // by UTF-16 code unit, -1 until measured
 
-    Text bytes_;
-    TextChange last_change_;
-    edit_box::LineIndex lines_;
-    edit_box::EditHistory history_;
-    std::size_t caret_ = 0;
-    std::size_t anchor_ = 0;
+    edit_box::Document document_;
     int preferred_x_ = -1;
     RowPos top_;
     bool focused_ = false;
