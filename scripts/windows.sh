@@ -68,7 +68,7 @@ fetch_libraries() {
   fi
   if [ ! -e "$downloads/iconv-3.0.1/deps/libiconv/lib/iconv.c" ]; then
     rm -rf "$downloads/iconv-3.0.1" "$downloads/iconv-3.0.1.tgz"
-    (cd "$downloads" && npm pack --silent iconv@3.0.1 >/dev/null)
+    (cd "$downloads" && npm pack --loglevel=error iconv@3.0.1 >/dev/null)
     mkdir -p "$downloads/iconv-3.0.1"
     tar -xzf "$downloads/iconv-3.0.1.tgz" -C "$downloads/iconv-3.0.1" --strip-components=1
   fi
