@@ -62,7 +62,7 @@ fetch_libraries() {
     # A machine whose package lists were cleared knows the package after an update.
     if ! (cd "$downloads" && apt-get download -qq libboost1.81-dev 2>/dev/null); then
       $sudo apt-get update -qq
-      (cd "$downloads" && apt-get download -qq libboost1.81-dev 2>/dev/null)
+      (cd "$downloads" && apt-get download -qq libboost1.81-dev)
     fi
     dpkg -x "$downloads"/libboost1.81-dev_*.deb "$downloads/boost1.81"
   fi
