@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Win32 window's figures under Wine beside the Qt window's on Linux, measured one after the
+# other in this run: 64 MiB set into a box, an append with its save at 64 MiB, start-up with
+# 2 x 32 MiB of history. Each side prints its own baselines (a copy of the bytes, a plain write
+# and replace, the empty program and a plain read of the files). Build folders:
+# ZERLITH_BUILD_DIR (Linux, default build) and ZERLITH_WINDOWS_BUILD_DIR (Windows, default
+# build-windows). Usage: scripts/windows_window_bench.sh [rounds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds="${1:-5}"
+linux_build="${ZERLITH_BUILD_DIR:-build}"
+windows_build="${ZERLITH_WINDOWS_BUILD_DIR:-${BUILD:-build-windows}}"
+
+bash scripts/setup.sh
+cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZERLITH_WERROR=ON -DZERLITH_SANITIZE= -DZERLITH_BUILD_BENCH=ON >/dev/null
+cmake --build "$linux_build" --target edit_box_bench save_bench startup_bench
+ZERLITH_WINDOWS_BUILD_DIR="$windows_build" bash scripts/windows.sh build >/dev/null
+
+run_on_display() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1024x768x24" "$@"; fi
+}
+
+echo "== Win32 window under Wine (median of $rounds)"
+ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix" \
+  run_on_display scripts/wine_run.sh "$windows_build/bench/win32_window_bench.exe" "$rounds" |
+  tr -d '\r'
+
+echo
+echo "== Qt window on Linux: 64 MiB set into a box, beside a copy of the bytes"
+"$linux_build/bench/edit_box_bench" --benchmark_filter='^(SetText64MiB|Baseline_Memcpy64MiB)/'
+echo
+echo "== Qt window on Linux: an append with its save at 64 MiB, beside write+rename"
+"$linux_build/bench/save_bench" --benchmark_filter='/64/'
+echo
+echo "== Qt window on Linux: start-up with 2 x 32 MiB of history"
+"$linux_build/bench/startup_bench"
