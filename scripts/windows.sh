@@ -120,6 +120,7 @@ case "$command" in
     if [ -n "${DISPLAY:-}" ]; then
       exec scripts/wine_run.sh "$program"
     fi
-    exec bash scripts/windows_screenshot.sh "$program" docs/screenshot-windows.png
+    exec bash scripts/screenshot_on_virtual_display.sh "$PWD/docs/screenshot-windows.png" \
+      scripts/wine_run.sh "$program"
     ;;
 esac

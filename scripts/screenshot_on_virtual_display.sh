@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Starts the Windows program under Wine on a display of its own (Xvfb with openbox for the
-# window frames), saves a screenshot of its window and runs until the program ends, as run.sh
-# does for the Linux build.   usage: windows_screenshot.sh program.exe screenshot.png
+# Starts a program on a display of its own (Xvfb, with openbox for the window frames), saves a
+# screenshot of its main window with the frame and runs until the program ends. Used by run.sh
+# and windows.sh run when there is no display.
+#   usage: screenshot_on_virtual_display.sh screenshot.png command [argument...]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-program="$1"
-screenshot="$2"
+screenshot="$1"
+shift
 
 # The first display number without a lock file or socket.
 number=99
@@ -31,16 +31,19 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 
-scripts/wine_run.sh "$program" &
+"$@" &
 program_pid=$!
 pids+=($program_pid)
+# By its title: the display is this script's alone, and a program under Wine is not the
+# process started here.
 window=$(xdotool search --sync --onlyvisible --name 'ZerlithV3\.1' | head -n 1)
 # The pointer off the window, so that no balloon tip covers a control; then a moment for the
 # manager's frame.
 xdotool mousemove 0 0
 sleep 2
+# The window with the manager's frame around it: the client window's parent.
 frame=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ { print $4 }')
 mkdir -p "$(dirname "$screenshot")"
 import -window "$frame" "$screenshot"
-echo "Screenshot saved to $PWD/$screenshot"
+echo "Screenshot saved to $screenshot"
 wait "$program_pid"
