@@ -1,0 +1,70 @@
+#include "report/csv_writer.h"
+
+#include <charconv>
+#include <string>
+
+#include "report/report_marks.h"
+
+namespace zerlith {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kRecordEnd = "\r\n";
+
+void append_field(std::string_view utf8, std::string& out) {
+    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(utf8);
+        return;
+    }
+    out.push_back('"');
+    for (const char c : utf8) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+void append_gbk_field(std::string_view gbk, GbkToUtf8& converter, std::string& scratch,
+                      std::string& out) {
+    scratch.clear();
+    converter.append(gbk, scratch);
+    append_field(scratch, out);
+}
+
+}  // namespace
+
+void append_number(std::uint32_t number, std::string& out) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, result.ptr);
+}
+
+void write_csv(const ReportHistory& history, GbkToUtf8& converter, OutputSink& sink) {
+    SinkBuffer buffer(sink);
+    std::string& out = buffer.text;
+    std::string scratch;
+    out.append(kByteOrderMark);
+    out.append("运行,序号,域名");  // run, order within the run, domain
+    for (const Text& name : report_marks().names) {
+        out.push_back(',');
+        append_gbk_field(name, converter, scratch, out);
+    }
+    out.append(kRecordEnd);
+    for (const ReportRow& row : history.rows()) {
+        append_number(row.run, out);
+        out.push_back(',');
+        append_number(row.order, out);
+        out.push_back(',');
+        append_gbk_field(history.text(row.domain), converter, scratch, out);
+        for (const TextSpan& value : row.values) {
+            out.push_back(',');
+            append_gbk_field(history.text(value), converter, scratch, out);
+        }
+        out.append(kRecordEnd);
+        buffer.maybe_flush();
+    }
+}
+
+}  // namespace zerlith
