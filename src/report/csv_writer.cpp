@@ -12,8 +12,15 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kRecordEnd = "\r\n";
 
+bool needs_quotes(std::string_view utf8) {
+    for (const char c : utf8)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
 void append_field(std::string_view utf8, std::string& out) {
-    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needs_quotes(utf8)) {
         out.append(utf8);
         return;
     }

@@ -29,28 +29,31 @@ DomainHistories::DomainHistories(const ReportHistory& history) {
 }
 
 bool plotted_number(std::string_view value, std::string& number) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = value.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return false;
-    value = value.substr(first, value.find_last_not_of(kBlanks) + 1 - first);
+    // Hand-written: it runs for every value of every report.
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t digits_before_point = 0;
-    while (digits_before_point < value.size() && is_digit(value[digits_before_point]))
-        ++digits_before_point;
-    if (digits_before_point == 0)
+    const char* begin = value.data();
+    const char* end = begin + value.size();
+    while (begin < end && is_blank(*begin))
+        ++begin;
+    while (end > begin && is_blank(end[-1]))
+        --end;
+    const char* at = begin;
+    while (at < end && is_digit(*at))
+        ++at;
+    if (at == begin)
         return false;
-    if (digits_before_point < value.size()) {
-        if (value[digits_before_point] != '.' || digits_before_point + 1 == value.size())
+    const char* integer_end = at;
+    if (at < end) {
+        if (*at != '.' || at + 1 == end)
             return false;
-        for (std::size_t at = digits_before_point + 1; at < value.size(); ++at)
-            if (!is_digit(value[at]))
+        for (++at; at < end; ++at)
+            if (!is_digit(*at))
                 return false;
     }
-    std::size_t leading_zeros = 0;
-    while (leading_zeros + 1 < digits_before_point && value[leading_zeros] == '0')
-        ++leading_zeros;
-    number.assign(value.substr(leading_zeros));
+    while (begin + 1 < integer_end && *begin == '0')
+        ++begin;
+    number.assign(begin, end);
     return true;
 }
 

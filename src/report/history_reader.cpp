@@ -164,6 +164,12 @@ void HistoryReader::take_line_outside(std::string_view line) {
 
 void HistoryReader::take_line_in_block(std::string_view line) {
     const ReportMarks& marks = report_marks();
+    // Most lines are the next label's: no header, footer or other label begins like it.
+    const auto next_label = static_cast<std::size_t>(current_label_ + 1);
+    if (next_label < kLookupCount && line.starts_with(marks.labels[next_label])) {
+        take_label_line(next_label, line);
+        return;
+    }
     const Text& own_footer = block_ == BlockKind::batch ? marks.block_footer : marks.run_footer;
     if (line == own_footer) {
         finish_block();
@@ -176,18 +182,10 @@ void HistoryReader::take_line_in_block(std::string_view line) {
         return;
     }
     for (int label = current_label_ + 1; label < static_cast<int>(kLookupCount); ++label) {
-        const Text& label_text = marks.labels[static_cast<std::size_t>(label)];
-        if (!line.starts_with(label_text))
-            continue;
-        const auto offset = static_cast<std::uint32_t>(history_.store_.size());
-        const std::string_view value = line.substr(label_text.size());
-        if (!store(value))
+        if (line.starts_with(marks.labels[static_cast<std::size_t>(label)])) {
+            take_label_line(static_cast<std::size_t>(label), line);  // lines deleted before it
             return;
-        block_row_.values[static_cast<std::size_t>(label)] = {
-            offset, static_cast<std::uint32_t>(value.size())};
-        current_label_ = label;
-        ++labels_seen_;
-        return;
+        }
     }
     if (current_label_ < 0) {
         if (!line.empty())
@@ -199,6 +197,16 @@ void HistoryReader::take_line_in_block(std::string_view line) {
         return;
     block_row_.values[static_cast<std::size_t>(current_label_)].length +=
         static_cast<std::uint32_t>(kLineEnd.size() + line.size());
+}
+
+void HistoryReader::take_label_line(std::size_t label, std::string_view line) {
+    const auto offset = static_cast<std::uint32_t>(history_.store_.size());
+    const std::string_view value = line.substr(report_marks().labels[label].size());
+    if (!store(value))
+        return;
+    block_row_.values[label] = {offset, static_cast<std::uint32_t>(value.size())};
+    current_label_ = static_cast<int>(label);
+    ++labels_seen_;
 }
 
 void HistoryReader::begin_block(BlockKind kind, std::string_view domain) {

@@ -46,6 +46,7 @@ class HistoryReader {
     void take_line(std::string_view line);
     void take_line_outside(std::string_view line);
     void take_line_in_block(std::string_view line);
+    void take_label_line(std::size_t label, std::string_view line);
     void begin_block(BlockKind kind, std::string_view domain);
     void finish_block();
     void cut_off_block();

@@ -1,5 +1,6 @@
 #include "report/html_writer.h"
 
+#include <array>
 #include <string>
 
 #include "report/csv_writer.h"
@@ -31,6 +32,9 @@ void append_escaped(std::string_view utf8, std::string& out) {
         }
     }
 }
+
+// How many rows ahead a domain's history asks for the rows' texts.
+constexpr std::size_t kRowsAhead = 8;
 
 class PageWriter {
   public:
@@ -145,16 +149,30 @@ class PageWriter {
                 out.push_back(',');
             append_number(rows[row_indexes[i]].run);
         }
+        // One pass over the domain's rows, each metric's numbers gathered apart.
+        for (std::string& numbers : metric_numbers_)
+            numbers.clear();
+        for (std::size_t i = 0; i < row_indexes.size(); ++i) {
+            const ReportRow& row = rows[row_indexes[i]];
+            // A domain's rows lie a run apart: their texts are asked for ahead of their turn.
+            if (i + kRowsAhead < row_indexes.size()) {
+                const ReportRow& ahead = rows[row_indexes[i + kRowsAhead]];
+                __builtin_prefetch(&ahead);
+                __builtin_prefetch(history_.text(ahead.values[0]).data());
+            }
+            for (std::size_t metric = 0; metric < kLookupCount; ++metric) {
+                std::string& numbers = metric_numbers_[metric];
+                if (i > 0)
+                    numbers.push_back(',');
+                if (plotted_number(history_.text(row.values[metric]), number_))
+                    numbers.append(number_);
+            }
+        }
         out.append("\" data-metric-values=\"");
         for (std::size_t metric = 0; metric < kLookupCount; ++metric) {
             if (metric > 0)
                 out.push_back(';');
-            for (std::size_t i = 0; i < row_indexes.size(); ++i) {
-                if (i > 0)
-                    out.push_back(',');
-                if (plotted_number(history_.text(rows[row_indexes[i]].values[metric]), number_))
-                    out.append(number_);
-            }
+            out.append(metric_numbers_[metric]);
         }
         out.append("\"></div></section>\n");
     }
@@ -165,6 +183,7 @@ class PageWriter {
     DomainHistories domains_;
     std::string scratch_;
     std::string number_;
+    std::array<std::string, kLookupCount> metric_numbers_;
 };
 
 }  // namespace
