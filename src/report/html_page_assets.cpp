@@ -117,19 +117,24 @@ std::string_view html_page_script() {
     });
     box.dataset.drawn = 'true';
   }
-  var boxes = document.querySelectorAll('.charts');
-  if ('IntersectionObserver' in window) {
-    var observer = new IntersectionObserver(function (entries) {
-      entries.forEach(function (entry) {
-        if (!entry.isIntersecting) return;
-        observer.unobserve(entry.target);
-        draw(entry.target);
-      });
-    }, {rootMargin: '300px'});
-    Array.prototype.forEach.call(boxes, function (box) { observer.observe(box); });
-  } else {
-    Array.prototype.forEach.call(boxes, draw);
+  // The first histories are drawn at once, up to a number of points that any browser draws
+  // in a moment; the rest when they come into view, so that years of reports open quickly.
+  var boxes = Array.prototype.slice.call(document.querySelectorAll('.charts'));
+  var pointsAtOnce = 5000;
+  while (boxes.length) {
+    var points = boxes[0].dataset.runs.split(',').length * names.length;
+    if (points > pointsAtOnce && 'IntersectionObserver' in window) break;
+    pointsAtOnce -= points;
+    draw(boxes.shift());
   }
+  var observer = boxes.length && new IntersectionObserver(function (entries) {
+    entries.forEach(function (entry) {
+      if (!entry.isIntersecting) return;
+      observer.unobserve(entry.target);
+      draw(entry.target);
+    });
+  }, {rootMargin: '300px'});
+  boxes.forEach(function (box) { observer.observe(box); });
 })();
 )JS";
 }

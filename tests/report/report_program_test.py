@@ -302,6 +302,40 @@ class PageTest(unittest.TestCase):
             self.assertEqual(charts, expected, domain)
 
 
+class LongHistoryPageTest(unittest.TestCase):
+    """Forty domains over twenty runs: the first histories are drawn at load, the last only
+    once they come into view."""
+
+    def test_a_history_out_of_view_is_drawn_when_its_link_is_followed(self):
+        histories = Histories()
+        domains = ["site%02d.example.com" % d for d in range(40)]
+        batch = ""
+        for run in range(20):
+            batch += "".join(batch_block(d, values(run % 7, run % 3, 100 + run * i)) for i, d in enumerate(domains)) + RUN_FOOTER
+        histories.batch = batch.encode("gbk")
+        histories.single = b""
+        report = ReportFolder(histories)
+        try:
+            done = report.run("--no-open")
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            browser = DevToolsPipe("file://" + report.html, os.path.join(report.folder, "profile"))
+            try:
+                drawn = browser.evaluate("[...document.querySelectorAll('.charts')].map(b => b.dataset.drawn === 'true')")
+                self.assertTrue(drawn[0])
+                self.assertFalse(drawn[-1])
+                browser.click("nav.domains a:last-child")
+                deadline = time.monotonic() + WAIT_SECONDS
+                while browser.evaluate("document.querySelector('#d39 .charts').dataset.drawn") != "true":
+                    self.assertLess(time.monotonic(), deadline, "the last history was not drawn")
+                self.assertEqual(browser.evaluate("[...document.querySelectorAll('#d39 svg.chart')]"
+                                                  ".map(s => s.querySelectorAll('circle').length)"),
+                                 [20, 20, 0, 20, 20, 20, 20, 20, 20])
+            finally:
+                browser.close()
+        finally:
+            report.temp.cleanup()
+
+
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
