@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "support/ansi_files_windows.h"
 #include "support/gbk.h"
@@ -17,43 +16,9 @@ using testing::AnsiTempFolder;
 using testing::FileHeldElsewhere;
 using testing::names_in;
 using testing::read_file;
+using testing::run_for_output;
 using testing::test_program_folder;
 using testing::write_file;
-
-// The exit code and what the program printed.
-std::pair<DWORD, std::string> run(const std::string& program, const std::string& arguments,
-                                  const std::string& folder) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE from_program = nullptr;
-    HANDLE program_output = nullptr;
-    if (!CreatePipe(&from_program, &program_output, &inherited, 0))
-        return {1, "no pipe"};
-    SetHandleInformation(from_program, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = program_output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" + program + "\" " + arguments;
-    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, folder.c_str(), &startup, &process);
-    CloseHandle(program_output);
-    std::string output;
-    char buffer[512];
-    DWORD got = 0;
-    while (started && ReadFile(from_program, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
-    CloseHandle(from_program);
-    if (!started)
-        return {1, "did not start: " + command};
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return {status, output};
-}
 
 class ReportProgramOnWindows : public ::testing::Test {
   protected:
@@ -82,7 +47,7 @@ TEST_F(ReportProgramOnWindows, ReadsTheDataBesideItWhileItIsHeldSharedAndWritesR
     FileHeldElsewhere held(app / "data\\pr2.txt", FileHeldElsewhere::Sharing::reading_and_writing);
     ASSERT_TRUE(held.held());
 
-    const auto [status, output] = run(program, "--no-open", elsewhere.path());
+    const auto [status, output] = run_for_output(program, "--no-open", elsewhere.path());
     EXPECT_EQ(status, 0u) << output;
     EXPECT_NE(output.find("Wrote " + app.path() + "\\reports\\history.csv"), std::string::npos)
         << output;
@@ -105,7 +70,7 @@ TEST_F(ReportProgramOnWindows, ReadsTheDataBesideItWhileItIsHeldSharedAndWritesR
 TEST_F(ReportProgramOnWindows, SaysWhichHistoryItCannotReadAndGoesOnWithTheOthers) {
     FileHeldElsewhere held(app / "data\\pr.txt", FileHeldElsewhere::Sharing::nothing);
     ASSERT_TRUE(held.held());
-    const auto [status, output] = run(program, "--no-open", elsewhere.path());
+    const auto [status, output] = run_for_output(program, "--no-open", elsewhere.path());
     EXPECT_EQ(status, 0u) << output;
     EXPECT_NE(output.find("Cannot read " + app.path() + "\\data\\pr.txt; left out"),
               std::string::npos)
@@ -114,7 +79,7 @@ TEST_F(ReportProgramOnWindows, SaysWhichHistoryItCannotReadAndGoesOnWithTheOther
     EXPECT_NE(table.find("\r\n1,1,中文.cn,3,"), std::string::npos) << table;
 
     const auto [named_status, named_output] =
-        run(program, "\"" + (app / "data\\pr.txt") + "\"", elsewhere.path());
+        run_for_output(program, "\"" + (app / "data\\pr.txt") + "\"", elsewhere.path());
     EXPECT_EQ(named_status, 1u) << named_output;
 }
 
