@@ -34,7 +34,7 @@ std::size_t next_mark(std::string_view bytes, std::size_t from) {
 }  // namespace
 
 HistoryReader::HistoryReader(ReportHistory& history, std::uint64_t expected_bytes)
-    : history_(history) {
+    : history_(history), marks_(report_marks()) {
     try {
         history_.store_.reserve(static_cast<std::size_t>(std::min(expected_bytes, kLargestStore)));
         history_.rows_.reserve(static_cast<std::size_t>(expected_bytes / kBytesPerReservedRow));
@@ -140,7 +140,7 @@ void HistoryReader::take_line(std::string_view line) {
 }
 
 void HistoryReader::take_line_outside(std::string_view line) {
-    const ReportMarks& marks = report_marks();
+    const ReportMarks& marks = marks_;
     if (line.empty())
         return;
     if (line.starts_with(marks.batch_header)) {
@@ -163,7 +163,7 @@ void HistoryReader::take_line_outside(std::string_view line) {
 }
 
 void HistoryReader::take_line_in_block(std::string_view line) {
-    const ReportMarks& marks = report_marks();
+    const ReportMarks& marks = marks_;
     // Most lines are the next label's: no header, footer or other label begins like it.
     const auto next_label = static_cast<std::size_t>(current_label_ + 1);
     if (next_label < kLookupCount && line.starts_with(marks.labels[next_label])) {
@@ -201,7 +201,7 @@ void HistoryReader::take_line_in_block(std::string_view line) {
 
 void HistoryReader::take_label_line(std::size_t label, std::string_view line) {
     const auto offset = static_cast<std::uint32_t>(history_.store_.size());
-    const std::string_view value = line.substr(report_marks().labels[label].size());
+    const std::string_view value = line.substr(marks_.labels[label].size());
     if (!store(value))
         return;
     block_row_.values[label] = {offset, static_cast<std::uint32_t>(value.size())};

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "report/report_history.h"
+#include "report/report_marks.h"
 
 namespace zerlith {
 
@@ -56,6 +57,7 @@ class HistoryReader {
     std::size_t read_rule_end_in(std::string_view bytes);
 
     ReportHistory& history_;
+    const ReportMarks& marks_;
     std::uint32_t history_index_ = 0;
     bool started_ = false;
     bool text_ended_ = false;  // past the history's end mark, or past what the store holds

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "report/csv_writer.h"
 #include "report/gbk_to_utf8.h"
@@ -106,16 +107,23 @@ int run_report_program(const std::vector<Text>& arguments, std::FILE* messages) 
         std::fprintf(messages, "Cannot make the folder %s\n", reports.c_str());
         return 1;
     }
-    GbkToUtf8 converter;
+    // The two files are written side by side: both only read the history.
     const Text table_path = in_folder(reports, "history.csv");
     const Text page_path = in_folder(reports, "history.html");
-    ReportFile table(table_path);
-    write_csv(history, converter, table);
-    const bool table_written = table.finish();
+    GbkToUtf8 table_converter;
+    bool table_written = false;
+    std::thread table_writer([&] {
+        ReportFile table(table_path);
+        write_csv(history, table_converter, table);
+        table_written = table.finish();
+    });
+    GbkToUtf8 page_converter;
     ReportFile page(page_path);
-    write_html(history, converter, page);
+    write_html(history, page_converter, page);
     const bool page_written = page.finish();
-    write_skip_summary(history, request->histories, converter.replaced_bytes(), messages);
+    table_writer.join();
+    // Every value is in the table: its count of bytes that are not GBK is the whole count.
+    write_skip_summary(history, request->histories, table_converter.replaced_bytes(), messages);
 
     std::fprintf(messages, "%s %s\n", table_written ? "Wrote" : "Could not write",
                  table_path.c_str());
