@@ -5,6 +5,7 @@
 // modes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,18 @@
 
 namespace zerlith {
 
+// Bytes read from a file, left uninitialised until read into (a history is read once).
+struct FilePiece {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+};
+
 // The whole file in pieces of at most `piece_size` bytes, read at once and closed, so that
 // the main program's saves wait for as short a time as can be; nullopt when it cannot be
 // opened or read. The file is opened for reading alone and shared for reading, writing and
 // deleting: it is never written, and nobody is kept from it but for the read.
-std::optional<std::vector<std::string>> read_shared_file(const Text& path, std::size_t piece_size);
+std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size);
 
 // Makes the folder unless it is there; false when it cannot be had.
 bool make_folder(const Text& path);

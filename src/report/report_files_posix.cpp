@@ -34,17 +34,17 @@ class Descriptor {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> read_shared_file(const Text& path, std::size_t piece_size) {
+std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
         return std::nullopt;
-    std::vector<std::string> pieces;
+    std::vector<FilePiece> pieces;
     while (true) {
-        std::string piece(piece_size, '\0');
+        FilePiece piece{std::unique_ptr<char[]>(new char[piece_size]), 0};
         std::size_t filled = 0;
         while (filled < piece_size) {
-            const ssize_t got = ::read(file.get(), piece.data() + filled, piece_size - filled);
+            const ssize_t got = ::read(file.get(), piece.bytes.get() + filled, piece_size - filled);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -55,7 +55,7 @@ std::optional<std::vector<std::string>> read_shared_file(const Text& path, std::
         }
         if (filled == 0)
             break;
-        piece.resize(filled);
+        piece.size = filled;
         pieces.push_back(std::move(piece));
         if (filled < piece_size)
             break;

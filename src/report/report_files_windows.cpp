@@ -25,23 +25,23 @@ HANDLE as_handle(std::intptr_t handle) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> read_shared_file(const Text& path, std::size_t piece_size) {
+std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::optional<std::vector<std::string>> pieces;
+    std::optional<std::vector<FilePiece>> pieces;
     if (GetFileType(file) == FILE_TYPE_DISK) {
         pieces.emplace();
         while (true) {
-            std::string piece(piece_size, '\0');
+            FilePiece piece{std::unique_ptr<char[]>(new char[piece_size]), 0};
             std::size_t filled = 0;
             bool failed = false;
             while (filled < piece_size) {
                 DWORD got = 0;
                 const auto asked = static_cast<DWORD>(std::min(piece_size - filled, kMostPerCall));
-                if (!ReadFile(file, piece.data() + filled, asked, &got, nullptr)) {
+                if (!ReadFile(file, piece.bytes.get() + filled, asked, &got, nullptr)) {
                     failed = true;
                     break;
                 }
@@ -55,7 +55,7 @@ std::optional<std::vector<std::string>> read_shared_file(const Text& path, std::
             }
             if (filled == 0)
                 break;
-            piece.resize(filled);
+            piece.size = filled;
             pieces->push_back(std::move(piece));
             if (filled < piece_size)
                 break;

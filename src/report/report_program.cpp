@@ -67,7 +67,7 @@ int run_report_program(const std::vector<Text>& arguments, std::FILE* messages) 
     }
 
     int exit_code = 0;
-    std::vector<std::optional<std::vector<std::string>>> contents;
+    std::vector<std::optional<std::vector<FilePiece>>> contents;
     std::uint64_t total_bytes = 0;
     for (const Text& path : request->histories) {
         contents.push_back(read_shared_file(path, kPieceSize));
@@ -78,8 +78,8 @@ int run_report_program(const std::vector<Text>& arguments, std::FILE* messages) 
                 exit_code = 1;
             continue;
         }
-        for (const std::string& piece : *contents.back())
-            total_bytes += piece.size();
+        for (const FilePiece& piece : *contents.back())
+            total_bytes += piece.size;
     }
 
     ReportHistory history;
@@ -88,9 +88,9 @@ int run_report_program(const std::vector<Text>& arguments, std::FILE* messages) 
         for (auto& pieces : contents) {
             reader.begin_history();
             if (pieces) {
-                for (std::string& piece : *pieces) {
-                    reader.feed(piece);
-                    std::string().swap(piece);  // let the piece go before the next is parsed
+                for (FilePiece& piece : *pieces) {
+                    reader.feed(piece.view());
+                    piece.bytes.reset();  // let the piece go before the next is parsed
                 }
             }
             reader.end_history();
