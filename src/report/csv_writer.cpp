@@ -33,10 +33,15 @@ void append_field(std::string_view utf8, std::string& out) {
     out.push_back('"');
 }
 
+// Converted straight into the record; moved into quotes only in the rare field that needs them.
 void append_gbk_field(std::string_view gbk, GbkToUtf8& converter, std::string& scratch,
                       std::string& out) {
-    scratch.clear();
-    converter.append(gbk, scratch);
+    const std::size_t start = out.size();
+    converter.append(gbk, out);
+    if (!needs_quotes(std::string_view(out).substr(start)))
+        return;
+    scratch.assign(out, start);
+    out.resize(start);
     append_field(scratch, out);
 }
 

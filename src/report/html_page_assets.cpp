@@ -109,11 +109,18 @@ std::string_view html_page_script() {
     figure.appendChild(svg);
     return figure;
   }
+  // A section's reports: "run,n1,...,n9" each, joined by ";"; an empty number is a gap.
+  function reportsOf(box) {
+    return box.dataset.points.split(';').map(function (report) { return report.split(','); });
+  }
   function draw(box) {
-    var runs = box.dataset.runs.split(',').map(Number);
-    box.dataset.metricValues.split(';').forEach(function (list, metric) {
-      var values = list.split(',').map(function (v) { return v === '' ? null : Number(v); });
-      box.appendChild(chart(runs, values, names[metric] || ''));
+    var reports = reportsOf(box);
+    var runs = reports.map(function (report) { return Number(report[0]); });
+    names.forEach(function (name, metric) {
+      var values = reports.map(function (report) {
+        return report[metric + 1] === '' ? null : Number(report[metric + 1]);
+      });
+      box.appendChild(chart(runs, values, name));
     });
     box.dataset.drawn = 'true';
   }
@@ -122,7 +129,7 @@ std::string_view html_page_script() {
   var boxes = Array.prototype.slice.call(document.querySelectorAll('.charts'));
   var pointsAtOnce = 5000;
   while (boxes.length) {
-    var points = boxes[0].dataset.runs.split(',').length * names.length;
+    var points = boxes[0].dataset.points.split(';').length * names.length;
     if (points > pointsAtOnce && 'IntersectionObserver' in window) break;
     pointsAtOnce -= points;
     draw(boxes.shift());

@@ -1,7 +1,7 @@
 #include "report/html_writer.h"
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "report/csv_writer.h"
 #include "report/domain_histories.h"
@@ -32,9 +32,6 @@ void append_escaped(std::string_view utf8, std::string& out) {
         }
     }
 }
-
-// How many rows ahead a domain's history asks for the rows' texts.
-constexpr std::size_t kRowsAhead = 8;
 
 class PageWriter {
   public:
@@ -127,53 +124,46 @@ class PageWriter {
             out.append("</a> ");
         }
         out.append("</nav>\n");
+        std::vector<std::string> points = points_by_domain();
         for (std::size_t domain = 0; domain < domains_.domain_count(); ++domain) {
-            write_history(domain);
+            write_history(domain, points[domain]);
+            std::string().swap(points[domain]);
             buffer_.maybe_flush();
         }
     }
 
-    void write_history(std::size_t domain) {
+    // Per domain, its reports' runs and numbers: "run,n1,...,n9" for each report, oldest first,
+    // joined by ";", with nothing where a value is no number. Gathered in one walk over the
+    // rows in their order, which reads the history's texts once and in the order they lie.
+    std::vector<std::string> points_by_domain() {
+        std::vector<std::string> points(domains_.domain_count());
+        const std::vector<ReportRow>& rows = history_.rows();
+        for (std::size_t row_index = 0; row_index < rows.size(); ++row_index) {
+            const ReportRow& row = rows[row_index];
+            std::string& domain_points = points[domains_.domain_of_row(row_index)];
+            if (!domain_points.empty())
+                domain_points.push_back(';');
+            zerlith::append_number(row.run, domain_points);
+            for (const TextSpan& value : row.values) {
+                domain_points.push_back(',');
+                if (plotted_number(history_.text(value), number_))
+                    domain_points.append(number_);
+            }
+        }
+        return points;
+    }
+
+    void write_history(std::size_t domain, const std::string& points) {
         std::string& out = buffer_.text;
         const auto row_indexes = domains_.rows_of(domain);
-        const std::vector<ReportRow>& rows = history_.rows();
         out.append("<section class=\"history\" id=\"d");
         append_number(static_cast<std::uint32_t>(domain));
         out.append("\"><h3>");
-        append_gbk(history_.text(rows[row_indexes[0]].domain));
+        append_gbk(history_.text(history_.rows()[row_indexes[0]].domain));
         out.append("</h3><p class=\"summary\">");
         append_number(static_cast<std::uint32_t>(row_indexes.size()));
-        out.append(" 份报告</p><div class=\"charts\" data-runs=\"");
-        for (std::size_t i = 0; i < row_indexes.size(); ++i) {
-            if (i > 0)
-                out.push_back(',');
-            append_number(rows[row_indexes[i]].run);
-        }
-        // One pass over the domain's rows, each metric's numbers gathered apart.
-        for (std::string& numbers : metric_numbers_)
-            numbers.clear();
-        for (std::size_t i = 0; i < row_indexes.size(); ++i) {
-            const ReportRow& row = rows[row_indexes[i]];
-            // A domain's rows lie a run apart: their texts are asked for ahead of their turn.
-            if (i + kRowsAhead < row_indexes.size()) {
-                const ReportRow& ahead = rows[row_indexes[i + kRowsAhead]];
-                __builtin_prefetch(&ahead);
-                __builtin_prefetch(history_.text(ahead.values[0]).data());
-            }
-            for (std::size_t metric = 0; metric < kLookupCount; ++metric) {
-                std::string& numbers = metric_numbers_[metric];
-                if (i > 0)
-                    numbers.push_back(',');
-                if (plotted_number(history_.text(row.values[metric]), number_))
-                    numbers.append(number_);
-            }
-        }
-        out.append("\" data-metric-values=\"");
-        for (std::size_t metric = 0; metric < kLookupCount; ++metric) {
-            if (metric > 0)
-                out.push_back(';');
-            out.append(metric_numbers_[metric]);
-        }
+        out.append(" 份报告</p><div class=\"charts\" data-points=\"");
+        out.append(points);
         out.append("\"></div></section>\n");
     }
 
@@ -183,7 +173,6 @@ class PageWriter {
     DomainHistories domains_;
     std::string scratch_;
     std::string number_;
-    std::array<std::string, kLookupCount> metric_numbers_;
 };
 
 }  // namespace
