@@ -4,6 +4,7 @@
 // read-only attribute is never saved; a save replaces the file whole through a temporary file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "shell/data_files/data_file_state.h"
@@ -148,6 +149,9 @@ class DataFilesInAFolderNamed : public DataFilesOnShareModes,
                                 public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DataFilesInAFolderNamed, AreLoadedAndSavedInIt) {
+    if (const char* asked = std::getenv("ZERLITH_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::strtoul(asked, nullptr, 10)) << "the prefix's ANSI code page";
+    }
     const std::string named = folder / GetParam();
     ASSERT_TRUE(testing::create_folder(named));
     ASSERT_TRUE(testing::create_folder(named + "\\data"));
