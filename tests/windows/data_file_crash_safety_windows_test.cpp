@@ -1,0 +1,189 @@
+// A box's history saved on Windows as years of use save it, appends of the piece alone and
+// now and then a whole new text, by another process (history_saver.exe) that is killed with
+// TerminateProcess at random moments. The file holds the text of the last completed save, or
+// the text being saved, or for an append that text cut inside its new piece: never less,
+// never anything else; beside it at most the temporary file of a whole save cut off, holding
+// the start of its text. The next save, by another process, writes the whole text and clears
+// the rest.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "shell/data_files/data_files.h"
+#include "shell/save_stream.h"
+#include "support/files_windows.h"
+
+namespace zerlith {
+namespace {
+
+using testing::history_change_is_append;
+using testing::history_text;
+using testing::names_in;
+using testing::read_file;
+
+// What the saver reported: the last change it began to save and the last it saved.
+struct Reports {
+    std::uint64_t began = 0;
+    std::uint64_t saved = 0;
+    bool failed = false;
+
+    std::optional<std::uint64_t> in_progress() const {
+        return began > saved ? std::optional(began) : std::nullopt;
+    }
+};
+
+Reports parse_reports(const std::string& output) {
+    Reports reports;
+    std::istringstream lines(output);
+    char what = 0;
+    std::uint64_t number = 0;
+    while (lines >> what >> number) {
+        if (what == 'b')
+            reports.began = number;
+        else if (what == 's')
+            reports.saved = number;
+        else
+            reports.failed = true;
+    }
+    return reports;
+}
+
+// Runs the saver on `target` for `run_ms` milliseconds, kills it, and gives what it reported.
+std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64_t seed,
+                                          DWORD run_ms) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE from_saver = nullptr;
+    HANDLE saver_output = nullptr;
+    if (!CreatePipe(&from_saver, &saver_output, &inherited, 0))
+        return std::nullopt;
+    SetHandleInformation(from_saver, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = saver_output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const bool started =
+        testing::start_process("\"" + testing::test_program_folder() + "\\history_saver.exe\" \"" +
+                                   target + "\" " + std::to_string(seed),
+                               startup, process);
+    CloseHandle(saver_output);
+    if (!started) {
+        CloseHandle(from_saver);
+        return std::nullopt;
+    }
+    // Read all along, so that a full pipe never holds the saver up.
+    std::string output;
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(from_saver, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            output.append(buffer, got);
+    });
+    // The moment of the kill, at random: no waiting on the saver's progress.
+    Sleep(run_ms);
+    TerminateProcess(process.hProcess, 9);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    reader.join();
+    CloseHandle(from_saver);
+    Reports reports = parse_reports(output);
+    reports.failed = reports.failed || status != 9;
+    return reports;
+}
+
+struct RoundOutcome {
+    bool inside_a_piece = false;
+    bool inside_a_whole_save = false;
+};
+
+::testing::AssertionResult is_allowed_state(const std::optional<std::string>& content,
+                                            std::uint64_t seed, const Reports& reports,
+                                            RoundOutcome& outcome) {
+    const std::optional<std::string> last =
+        reports.saved == 0 ? std::nullopt : std::optional(history_text(seed, reports.saved));
+    if (content == last)
+        return ::testing::AssertionSuccess();
+    const std::optional<std::uint64_t> in_progress = reports.in_progress();
+    if (in_progress && content) {
+        const std::string next = history_text(seed, *in_progress);
+        if (*content == next)
+            return ::testing::AssertionSuccess();
+        const std::size_t least = last ? last->size() : 0;
+        if (history_change_is_append(*in_progress) && content->size() > least &&
+            content->size() < next.size() && next.compare(0, content->size(), *content) == 0) {
+            outcome.inside_a_piece = true;
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure()
+           << "after " << reports.saved << " completed saves, with change " << reports.began
+           << " begun, the file "
+           << (content ? "holds " + std::to_string(content->size()) + " bytes"
+                       : std::string("is missing"))
+           << "; the last saved text has " << (last ? last->size() : 0);
+}
+
+void run_round(std::uint64_t seed, std::mt19937_64& random, RoundOutcome& outcome) {
+    testing::WindowsTempFolder folder;
+    const std::string data = folder / "data";
+    const std::string target = data + "\\pr.txt";
+    ASSERT_TRUE(testing::create_folder(data));
+    std::uniform_int_distribution<DWORD> run_ms(0, 300);
+    const std::optional<Reports> reports = run_saver_and_kill(target, seed, run_ms(random));
+    ASSERT_TRUE(reports) << "history_saver.exe did not start";
+    ASSERT_FALSE(reports->failed) << "a save failed, or the saver ended by itself";
+    EXPECT_TRUE(is_allowed_state(read_file(target), seed, *reports, outcome));
+
+    for (const std::string& name : names_in(data)) {
+        if (name == "pr.txt")
+            continue;
+        EXPECT_EQ(name, ".pr.txt.tmp");
+        ASSERT_TRUE(reports->in_progress()) << "a temporary file outside any save";
+        const std::optional<std::string> partial = read_file(data + "\\" + name);
+        const std::string being_saved = history_text(seed, *reports->in_progress());
+        EXPECT_TRUE(partial && partial->size() <= being_saved.size() &&
+                    being_saved.compare(0, partial->size(), *partial) == 0)
+            << "the temporary file is not the start of change " << *reports->in_progress();
+        outcome.inside_a_whole_save = true;
+    }
+
+    const std::uint64_t next = reports->began + 1;
+    DataFiles files;
+    ASSERT_TRUE(files.save_change(target, history_text(seed, next),
+                                  {.number = next, .appended_at = std::nullopt}));
+    EXPECT_TRUE(read_file(target) == history_text(seed, next)) << "the next save";
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"}) << "litter after the next save";
+}
+
+TEST(DataFileCrashSafetyOnWindows, AHistoryKilledAtRandomMomentsLosesNoCompletedSave) {
+    constexpr int kRounds = 40;
+    const std::uint64_t base_seed = std::random_device{}();
+    SCOPED_TRACE("base seed " + std::to_string(base_seed));
+    std::mt19937_64 random(base_seed);
+    int inside_a_piece = 0;
+    int inside_a_whole_save = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("round " + std::to_string(round) + ", history seed " + std::to_string(seed));
+        RoundOutcome outcome;
+        run_round(seed, random, outcome);
+        if (HasFatalFailure())
+            return;
+        inside_a_piece += outcome.inside_a_piece ? 1 : 0;
+        inside_a_whole_save += outcome.inside_a_whole_save ? 1 : 0;
+    }
+    std::printf("%d rounds: %d killed inside an appended piece, %d inside a whole save\n", kRounds,
+                inside_a_piece, inside_a_whole_save);
+}
+
+}  // namespace
+}  // namespace zerlith

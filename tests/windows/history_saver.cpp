@@ -1,0 +1,54 @@
+// Saves a box's history as years of use do until it is killed: the other program of the
+// Windows crash-safety test. Changes 1, 2, ... of the history stream of <seed>
+// (tests/shell/save_stream.h: most append a piece, every eighth replaces the whole text) are
+// saved over <path> as a box's saves on change are, each with what its change did. Before
+// each save it writes "b <number>" to its standard output, after it "s <number>"; a save
+// that fails writes "f <number>" and ends the process with status 2.
+//   history_saver <path> <seed>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/data_files/data_files.h"
+#include "shell/save_stream.h"
+#include "support/wide_text_windows.h"
+
+namespace {
+
+// One line, written whole before anything that follows it happens.
+void report(char what, std::uint64_t number) {
+    const std::string line = std::string(1, what) + " " + std::to_string(number) + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
+}
+
+}  // namespace
+
+int main() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr || count != 3)
+        return 1;
+    const std::string path = zerlith::testing::utf8(arguments[1]);
+    const std::uint64_t seed = std::wcstoull(arguments[2], nullptr, 10);
+    zerlith::DataFiles files;
+    std::string text;
+    for (std::uint64_t number = 1;; ++number) {
+        zerlith::TextChange change{.number = number, .appended_at = std::nullopt};
+        if (zerlith::testing::history_change_is_append(number)) {
+            change.appended_at = text.size();
+            text += zerlith::testing::history_piece(seed, number);
+        } else {
+            text = zerlith::testing::stream_text(seed, number);
+        }
+        report('b', number);
+        if (!files.save_change(path, text, change)) {
+            report('f', number);
+            return 2;
+        }
+        report('s', number);
+    }
+}
