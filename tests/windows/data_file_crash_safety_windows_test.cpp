@@ -24,6 +24,7 @@ namespace {
 
 using testing::history_change_is_append;
 using testing::history_text;
+using testing::kHistoryWholeEvery;
 using testing::names_in;
 using testing::read_file;
 
@@ -54,9 +55,10 @@ Reports parse_reports(const std::string& output) {
     return reports;
 }
 
-// Runs the saver on `target` for `run_ms` milliseconds, kills it, and gives what it reported.
+// Runs the saver on `target`, kills it `delay_ms` milliseconds after it reported beginning
+// the save of change `kill_in` (or once it has ended), and gives what it reported.
 std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64_t seed,
-                                          DWORD run_ms) {
+                                          std::uint64_t kill_in, DWORD delay_ms) {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE from_saver = nullptr;
     HANDLE saver_output = nullptr;
@@ -77,16 +79,24 @@ std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64
         CloseHandle(from_saver);
         return std::nullopt;
     }
-    // Read all along, so that a full pipe never holds the saver up.
+    // Read all along, so that a full pipe never holds the saver up; the line that begins
+    // change `kill_in` is signalled.
     std::string output;
+    const HANDLE began_kill_in = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const std::string kill_line = "b " + std::to_string(kill_in) + "\n";
     std::thread reader([&] {
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(from_saver, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        while (ReadFile(from_saver, buffer, sizeof buffer, &got, nullptr) && got > 0) {
             output.append(buffer, got);
+            if (output.find(kill_line) != std::string::npos)
+                SetEvent(began_kill_in);
+        }
     });
-    // The moment of the kill, at random: no waiting on the saver's progress.
-    Sleep(run_ms);
+    // The saver has begun that save (or ended): it is killed a random while later.
+    const HANDLE either[] = {began_kill_in, process.hProcess};
+    WaitForMultipleObjects(2, either, FALSE, 120000);
+    Sleep(delay_ms);
     TerminateProcess(process.hProcess, 9);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
@@ -95,6 +105,7 @@ std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64
     CloseHandle(process.hThread);
     reader.join();
     CloseHandle(from_saver);
+    CloseHandle(began_kill_in);
     Reports reports = parse_reports(output);
     reports.failed = reports.failed || status != 9;
     return reports;
@@ -132,13 +143,21 @@ struct RoundOutcome {
            << "; the last saved text has " << (last ? last->size() : 0);
 }
 
-void run_round(std::uint64_t seed, std::mt19937_64& random, RoundOutcome& outcome) {
+void run_round(int round_number, std::uint64_t seed, std::mt19937_64& random,
+               RoundOutcome& outcome) {
     testing::WindowsTempFolder folder;
     const std::string data = folder / "data";
     const std::string target = data + "\\pr.txt";
     ASSERT_TRUE(testing::create_folder(data));
-    std::uniform_int_distribution<DWORD> run_ms(0, 300);
-    const std::optional<Reports> reports = run_saver_and_kill(target, seed, run_ms(random));
+    // Every other round inside a whole save (every eighth change), which lasts a few
+    // milliseconds; the others anywhere in a history's first changes.
+    std::uniform_int_distribution<std::uint64_t> any_change(1, 24);
+    std::uniform_int_distribution<std::uint64_t> whole_save(1, 3);
+    std::uniform_int_distribution<DWORD> delay_ms(0, 20);
+    const std::uint64_t kill_in =
+        round_number % 2 == 0 ? any_change(random) : kHistoryWholeEvery * whole_save(random);
+    const std::optional<Reports> reports =
+        run_saver_and_kill(target, seed, kill_in, delay_ms(random));
     ASSERT_TRUE(reports) << "history_saver.exe did not start";
     ASSERT_FALSE(reports->failed) << "a save failed, or the saver ended by itself";
     EXPECT_TRUE(is_allowed_state(read_file(target), seed, *reports, outcome));
@@ -175,7 +194,7 @@ TEST(DataFileCrashSafetyOnWindows, AHistoryKilledAtRandomMomentsLosesNoCompleted
         const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
         SCOPED_TRACE("round " + std::to_string(round) + ", history seed " + std::to_string(seed));
         RoundOutcome outcome;
-        run_round(seed, random, outcome);
+        run_round(round, seed, random, outcome);
         if (HasFatalFailure())
             return;
         inside_a_piece += outcome.inside_a_piece ? 1 : 0;
