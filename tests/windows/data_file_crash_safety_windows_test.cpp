@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -149,13 +150,15 @@ void run_round(int round_number, std::uint64_t seed, std::mt19937_64& random,
     const std::string data = folder / "data";
     const std::string target = data + "\\pr.txt";
     ASSERT_TRUE(testing::create_folder(data));
-    // Every other round inside a whole save (every eighth change), which lasts a few
-    // milliseconds; the others anywhere in a history's first changes.
-    std::uniform_int_distribution<std::uint64_t> any_change(1, 24);
+    // Every other round inside a whole save (every eighth change), the others inside an
+    // append of a large piece (every third change, up to 2 MiB): each lasts a few
+    // milliseconds, and the kill falls within them or just after.
+    constexpr std::uint64_t kLargePieces[] = {3, 6, 9, 15, 18, 21};
+    std::uniform_int_distribution<std::size_t> large_piece(0, std::size(kLargePieces) - 1);
     std::uniform_int_distribution<std::uint64_t> whole_save(1, 3);
-    std::uniform_int_distribution<DWORD> delay_ms(0, 20);
-    const std::uint64_t kill_in =
-        round_number % 2 == 0 ? any_change(random) : kHistoryWholeEvery * whole_save(random);
+    std::uniform_int_distribution<DWORD> delay_ms(0, round_number % 2 == 0 ? 2 : 20);
+    const std::uint64_t kill_in = round_number % 2 == 0 ? kLargePieces[large_piece(random)]
+                                                        : kHistoryWholeEvery * whole_save(random);
     const std::optional<Reports> reports =
         run_saver_and_kill(target, seed, kill_in, delay_ms(random));
     ASSERT_TRUE(reports) << "history_saver.exe did not start";
