@@ -184,9 +184,6 @@ std::optional<DWORD> attributes_of(const std::wstring& path, bool& folder_missin
     return std::nullopt;
 }
 
-// How the new content of a save reaches the file.
-enum class Written { through_temporary, in_place, failed };
-
 // Writes the bytes to the temporary file, new and held without sharing, and with
 // Flush::to_disk flushes them to the disk, so that the rename that follows never makes a file
 // whose bytes are not there. Gives which file it made, or nothing on a failure; a temporary
@@ -238,32 +235,31 @@ bool write_held_in_place(HANDLE held, const ByteSet& bytes, Flush flush) {
            (flush == Flush::none || FlushFileBuffers(held));
 }
 
-// A new file at `path`, which must not exist yet: through the temporary file, or where that
-// cannot be made, written at its own name (a failed write removes it again).
-Written write_new_file(const std::wstring& path, const std::wstring& temporary,
-                       const ByteSet& bytes, Flush flush, std::optional<FileIdentity>& written) {
+// Makes a new file at `path`, which must not exist yet: through the temporary file, or where
+// that cannot be made, written at its own name (a failed write removes it again).
+bool write_new_file(const std::wstring& path, const std::wstring& temporary, const ByteSet& bytes,
+                    Flush flush, std::optional<FileIdentity>& written) {
     bool cannot_be_made = false;
     written = write_temporary(temporary, bytes, FILE_ATTRIBUTE_NORMAL, flush, cannot_be_made);
     if (written) {
         // The rename fails, changing nothing, if a file has appeared at the path meanwhile.
-        return rename_over(temporary, path, 0, flush) ? Written::through_temporary
-                                                      : Written::failed;
+        return rename_over(temporary, path, 0, flush);
     }
     delete_file(temporary);
     if (!cannot_be_made)
-        return Written::failed;
+        return false;
     {
         const Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
         if (!file.valid())
-            return Written::failed;
+            return false;
         if (write_all_at(file.get(), bytes, 0) &&
             (flush == Flush::none || FlushFileBuffers(file.get()))) {
             written = identity_of(file.get());
-            return Written::in_place;
+            return true;
         }
     }
     delete_file(path);  // a missing file stays missing
-    return Written::failed;
+    return false;
 }
 
 }  // namespace
@@ -298,7 +294,7 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
     const std::wstring temporary = temporary_beside(target);
     std::optional<FileIdentity> written;
     if (!old) {
-        if (write_new_file(target, temporary, bytes, flush, written) == Written::failed)
+        if (!write_new_file(target, temporary, bytes, flush, written))
             return false;
     } else {
         if ((*old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
