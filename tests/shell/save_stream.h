@@ -112,6 +112,30 @@ inline std::string history_text(std::uint64_t seed, std::uint64_t count) {
     return text;
 }
 
+// Saves changes 1, 2, ... of the history stream of `seed` as a box's saves on change do,
+// through save(text, number, appended_at), where appended_at is where the change's piece
+// begins, or nullopt for a whole new text. report(what, number) is called with 'b' before
+// each save and 's' after it; a save that fails is reported with 'f' and ends the stream.
+template <typename Save, typename Report>
+void save_history_stream(std::uint64_t seed, Save save, Report report) {
+    std::string text;
+    for (std::uint64_t number = 1;; ++number) {
+        std::optional<std::size_t> appended_at;
+        if (history_change_is_append(number)) {
+            appended_at = text.size();
+            text += history_piece(seed, number);
+        } else {
+            text = stream_text(seed, number);
+        }
+        report('b', number);
+        if (!save(text, number, appended_at)) {
+            report('f', number);
+            return;
+        }
+        report('s', number);
+    }
+}
+
 // The index the bytes' header names for the stream of `seed`, whole or not; nullopt when the
 // bytes do not begin with a header of that stream.
 inline std::optional<std::uint64_t> stream_index_named_by(const std::string& bytes,

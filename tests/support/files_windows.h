@@ -140,6 +140,29 @@ inline bool start_process(const std::string& command, STARTUPINFOW& startup,
                           folder.empty() ? nullptr : in.c_str(), &startup, &process) != 0;
 }
 
+// Starts `command` (UTF-8, quoted by the caller) in `folder` (or this one) with its standard
+// output on a new pipe, and gives the pipe's read end; nullptr when it did not start.
+inline HANDLE start_with_output_to_pipe(const std::string& command, PROCESS_INFORMATION& process,
+                                        const std::string& folder = {}) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    if (!CreatePipe(&reading, &writing, &inherited, 0))
+        return nullptr;
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writing;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    const bool started = start_process(command, startup, process, folder);
+    CloseHandle(writing);
+    if (!started) {
+        CloseHandle(reading);
+        return nullptr;
+    }
+    return reading;
+}
+
 // Another process (file_holder.exe) that opens a file for reading and writing, sharing what it
 // is told, and holds it until this object goes. held() tells whether its open succeeded.
 class FileHeldElsewhere {

@@ -18,68 +18,33 @@
 
 #include "shell/data_files/data_files.h"
 #include "shell/save_stream.h"
+#include "shell/save_stream_reports.h"
 #include "support/files_windows.h"
 
 namespace zerlith {
 namespace {
 
-using testing::history_change_is_append;
 using testing::history_text;
+using testing::HistoryRoundOutcome;
+using testing::is_allowed_history_state;
 using testing::kHistoryWholeEvery;
 using testing::names_in;
+using testing::parse_reports;
 using testing::read_file;
-
-// What the saver reported: the last change it began to save and the last it saved.
-struct Reports {
-    std::uint64_t began = 0;
-    std::uint64_t saved = 0;
-    bool failed = false;
-
-    std::optional<std::uint64_t> in_progress() const {
-        return began > saved ? std::optional(began) : std::nullopt;
-    }
-};
-
-Reports parse_reports(const std::string& output) {
-    Reports reports;
-    std::istringstream lines(output);
-    char what = 0;
-    std::uint64_t number = 0;
-    while (lines >> what >> number) {
-        if (what == 'b')
-            reports.began = number;
-        else if (what == 's')
-            reports.saved = number;
-        else
-            reports.failed = true;
-    }
-    return reports;
-}
+using testing::Reports;
+using testing::save_in_progress;
 
 // Runs the saver on `target`, kills it `delay_ms` milliseconds after it reported beginning
 // the save of change `kill_in` (or once it has ended), and gives what it reported.
 std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64_t seed,
                                           std::uint64_t kill_in, DWORD delay_ms) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE from_saver = nullptr;
-    HANDLE saver_output = nullptr;
-    if (!CreatePipe(&from_saver, &saver_output, &inherited, 0))
-        return std::nullopt;
-    SetHandleInformation(from_saver, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = saver_output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    const bool started =
-        testing::start_process("\"" + testing::test_program_folder() + "\\history_saver.exe\" \"" +
-                                   target + "\" " + std::to_string(seed),
-                               startup, process);
-    CloseHandle(saver_output);
-    if (!started) {
-        CloseHandle(from_saver);
+    const HANDLE from_saver = testing::start_with_output_to_pipe(
+        "\"" + testing::test_program_folder() + "\\history_saver.exe\" \"" + target + "\" " +
+            std::to_string(seed),
+        process);
+    if (from_saver == nullptr)
         return std::nullopt;
-    }
     // Read all along, so that a full pipe never holds the saver up; the line that begins
     // change `kill_in` is signalled.
     std::string output;
@@ -112,40 +77,8 @@ std::optional<Reports> run_saver_and_kill(const std::string& target, std::uint64
     return reports;
 }
 
-struct RoundOutcome {
-    bool inside_a_piece = false;
-    bool inside_a_whole_save = false;
-};
-
-::testing::AssertionResult is_allowed_state(const std::optional<std::string>& content,
-                                            std::uint64_t seed, const Reports& reports,
-                                            RoundOutcome& outcome) {
-    const std::optional<std::string> last =
-        reports.saved == 0 ? std::nullopt : std::optional(history_text(seed, reports.saved));
-    if (content == last)
-        return ::testing::AssertionSuccess();
-    const std::optional<std::uint64_t> in_progress = reports.in_progress();
-    if (in_progress && content) {
-        const std::string next = history_text(seed, *in_progress);
-        if (*content == next)
-            return ::testing::AssertionSuccess();
-        const std::size_t least = last ? last->size() : 0;
-        if (history_change_is_append(*in_progress) && content->size() > least &&
-            content->size() < next.size() && next.compare(0, content->size(), *content) == 0) {
-            outcome.inside_a_piece = true;
-            return ::testing::AssertionSuccess();
-        }
-    }
-    return ::testing::AssertionFailure()
-           << "after " << reports.saved << " completed saves, with change " << reports.began
-           << " begun, the file "
-           << (content ? "holds " + std::to_string(content->size()) + " bytes"
-                       : std::string("is missing"))
-           << "; the last saved text has " << (last ? last->size() : 0);
-}
-
 void run_round(int round_number, std::uint64_t seed, std::mt19937_64& random,
-               RoundOutcome& outcome) {
+               HistoryRoundOutcome& outcome) {
     testing::WindowsTempFolder folder;
     const std::string data = folder / "data";
     const std::string target = data + "\\pr.txt";
@@ -163,22 +96,24 @@ void run_round(int round_number, std::uint64_t seed, std::mt19937_64& random,
         run_saver_and_kill(target, seed, kill_in, delay_ms(random));
     ASSERT_TRUE(reports) << "history_saver.exe did not start";
     ASSERT_FALSE(reports->failed) << "a save failed, or the saver ended by itself";
-    EXPECT_TRUE(is_allowed_state(read_file(target), seed, *reports, outcome));
+    const std::optional<std::uint64_t> in_progress = save_in_progress(*reports);
+    EXPECT_TRUE(is_allowed_history_state(read_file(target), seed, reports->saved.value_or(0),
+                                         in_progress, outcome));
 
     for (const std::string& name : names_in(data)) {
         if (name == "pr.txt")
             continue;
         EXPECT_EQ(name, ".pr.txt.tmp");
-        ASSERT_TRUE(reports->in_progress()) << "a temporary file outside any save";
+        ASSERT_TRUE(in_progress) << "a temporary file outside any save";
         const std::optional<std::string> partial = read_file(data + "\\" + name);
-        const std::string being_saved = history_text(seed, *reports->in_progress());
+        const std::string being_saved = history_text(seed, *in_progress);
         EXPECT_TRUE(partial && partial->size() <= being_saved.size() &&
                     being_saved.compare(0, partial->size(), *partial) == 0)
-            << "the temporary file is not the start of change " << *reports->in_progress();
+            << "the temporary file is not the start of change " << *in_progress;
         outcome.inside_a_whole_save = true;
     }
 
-    const std::uint64_t next = reports->began + 1;
+    const std::uint64_t next = reports->began.value_or(0) + 1;
     DataFiles files;
     ASSERT_TRUE(files.save_change(target, history_text(seed, next),
                                   {.number = next, .appended_at = std::nullopt}));
@@ -196,7 +131,7 @@ TEST(DataFileCrashSafetyOnWindows, AHistoryKilledAtRandomMomentsLosesNoCompleted
     for (int round = 0; round < kRounds; ++round) {
         const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
         SCOPED_TRACE("round " + std::to_string(round) + ", history seed " + std::to_string(seed));
-        RoundOutcome outcome;
+        HistoryRoundOutcome outcome;
         run_round(round, seed, random, outcome);
         if (HasFatalFailure())
             return;

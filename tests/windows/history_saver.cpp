@@ -35,20 +35,11 @@ int main() {
     const std::string path = zerlith::testing::utf8(arguments[1]);
     const std::uint64_t seed = std::wcstoull(arguments[2], nullptr, 10);
     zerlith::DataFiles files;
-    std::string text;
-    for (std::uint64_t number = 1;; ++number) {
-        zerlith::TextChange change{.number = number, .appended_at = std::nullopt};
-        if (zerlith::testing::history_change_is_append(number)) {
-            change.appended_at = text.size();
-            text += zerlith::testing::history_piece(seed, number);
-        } else {
-            text = zerlith::testing::stream_text(seed, number);
-        }
-        report('b', number);
-        if (!files.save_change(path, text, change)) {
-            report('f', number);
-            return 2;
-        }
-        report('s', number);
-    }
+    zerlith::testing::save_history_stream(
+        seed,
+        [&](const std::string& text, std::uint64_t number, std::optional<std::size_t> appended_at) {
+            return files.save_change(path, text, {.number = number, .appended_at = appended_at});
+        },
+        report);
+    return 2;
 }

@@ -118,26 +118,12 @@ ProbeRun run_probe_in(const std::string& app, const std::string& elsewhere,
         testing::call_path(test_program_folder() + "\\program_location_probe.exe").c_str(),
         testing::call_path(probe).c_str(), TRUE))
         << probe;
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE from_probe = nullptr;
-    HANDLE probe_output = nullptr;
     ProbeRun run;
-    if (!CreatePipe(&from_probe, &probe_output, &inherited, 0)) {
-        ADD_FAILURE() << "no pipe";
-        return run;
-    }
-    SetHandleInformation(from_probe, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = probe_output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    const bool started =
-        testing::start_process("\"" + probe + "\" " + typed, startup, process, elsewhere);
-    CloseHandle(probe_output);
-    if (!started) {
+    const HANDLE from_probe =
+        testing::start_with_output_to_pipe("\"" + probe + "\" " + typed, process, elsewhere);
+    if (from_probe == nullptr) {
         ADD_FAILURE() << "the probe did not start: " << probe;
-        CloseHandle(from_probe);
         return run;
     }
     char buffer[512];
