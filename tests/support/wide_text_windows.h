@@ -1,10 +1,12 @@
 #pragma once
 // Paths held as UTF-8, as the program holds them on Windows, and their wide forms for the
-// wide calls: for the Windows tests and the helper programs they start.
+// wide calls; the arguments of a program as UTF-8: for the Windows tests and the helper
+// programs they start.
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace zerlith::testing {
 
@@ -29,6 +31,18 @@ inline std::string utf8(const std::wstring& wide) {
 inline std::wstring call_path(const std::string& path) {
     const std::wstring whole = wide(path);
     return whole.size() < MAX_PATH ? whole : L"\\\\?\\" + whole;
+}
+
+// The program's arguments, from the system's wide command line, as UTF-8: whatever characters
+// a path among them holds. The program's name comes first.
+inline std::vector<std::string> utf8_arguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> utf8_arguments;
+    for (int at = 0; arguments != nullptr && at < count; ++at)
+        utf8_arguments.push_back(utf8(arguments[at]));
+    LocalFree(arguments);
+    return utf8_arguments;
 }
 
 }  // namespace zerlith::testing

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "shell/data_files/data_files.h"
 #include "shell/save_stream.h"
@@ -28,12 +29,11 @@ void report(char what, std::uint64_t number) {
 }  // namespace
 
 int main() {
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count != 3)
+    const std::vector<std::string> arguments = zerlith::testing::utf8_arguments();
+    if (arguments.size() != 3)
         return 1;
-    const std::string path = zerlith::testing::utf8(arguments[1]);
-    const std::uint64_t seed = std::wcstoull(arguments[2], nullptr, 10);
+    const std::string& path = arguments[1];
+    const std::uint64_t seed = std::strtoull(arguments[2].c_str(), nullptr, 10);
     zerlith::DataFiles files;
     zerlith::testing::save_history_stream(
         seed,
