@@ -28,17 +28,31 @@ std::string request_target(const LookupDefinition& lookup) {
     return url.substr(url.find('/', std::string("http://").size()));
 }
 
-double median_ms(int rounds, const std::function<void()>& round) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        round();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
+double median(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// The medians of `rounds` timings of each figure. Each round times every figure once, in an
+// order that turns with the round, so that a busy moment of the machine falls on all of them
+// alike rather than on whichever one was being timed then.
+std::vector<double> interleaved_medians_ms(int rounds,
+                                           const std::vector<std::function<void()>>& figures) {
+    std::vector<std::vector<double>> ms(figures.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const std::size_t figure = (i + static_cast<std::size_t>(round)) % figures.size();
+            const auto start = std::chrono::steady_clock::now();
+            figures[figure]();
+            ms[figure].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    std::vector<double> medians;
+    for (const std::vector<double>& samples : ms)
+        medians.push_back(median(samples));
+    return medians;
 }
 
 }  // namespace
@@ -71,18 +85,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double fetches = median_ms(rounds, [&] {
-        for (const std::string& url : urls)
-            fetch_page(url);
-    });
-    const double lookups = median_ms(rounds, [&] {
-        for (std::size_t row = 0; row < kLookupCount; ++row)
-            report_line_from_page(lookup_table()[row], kDomain, fetch_page(urls[row]));
-    });
-    const double bare = median_ms(rounds, [&] {
-        for (const std::string& url : urls)
-            bench::bare_get(url);
-    });
+    const std::vector<double> ms = interleaved_medians_ms(
+        rounds, {
+                    [&] {
+                        for (const std::string& url : urls)
+                            bench::bare_get(url);
+                    },
+                    [&] {
+                        for (const std::string& url : urls)
+                            fetch_page(url);
+                    },
+                    [&] {
+                        for (std::size_t row = 0; row < kLookupCount; ++row)
+                            report_line_from_page(lookup_table()[row], kDomain,
+                                                  fetch_page(urls[row]));
+                    },
+                });
+    const double bare = ms[0], fetches = ms[1], lookups = ms[2];
     std::printf("nine_bare_gets %.3f\n", bare);
     std::printf("nine_page_fetches %.3f\n", fetches);
     std::printf("nine_lookups %.3f\n", lookups);
