@@ -12,7 +12,11 @@ Text lookup_url(const LookupDefinition& lookup, const Text& domain) {
 
 Text report_line_from_page(const LookupDefinition& lookup, const Text& domain,
                            const ByteSet& received) {
-    const ByteSet page = lookup.decoding == Decoding::Utf8ToGbk ? utf8_to_gbk(received) : received;
+    // The received page itself when it is used as received: a page is 200 KB and more.
+    ByteSet converted;
+    if (lookup.decoding == Decoding::Utf8ToGbk)
+        converted = utf8_to_gbk(received);
+    const ByteSet& page = lookup.decoding == Decoding::Utf8ToGbk ? converted : received;
 
     PatternObject pattern;
     pattern.create(lookup.domain_in_pattern
