@@ -15,6 +15,7 @@
 
 #include "bare_get.h"
 #include "bench_pages.h"
+#include "interleaved_rounds.h"
 #include "lookups/lookup_procedure.h"
 #include "lookups/page_fetch.h"
 #include "support/loopback_http_server.h"
@@ -26,33 +27,6 @@ namespace {
 std::string request_target(const LookupDefinition& lookup) {
     const std::string url = lookup_url(lookup, kDomain);
     return url.substr(url.find('/', std::string("http://").size()));
-}
-
-double median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-// The medians of `rounds` timings of each figure. Each round times every figure once, in an
-// order that turns with the round, so that a busy moment of the machine falls on all of them
-// alike rather than on whichever one was being timed then.
-std::vector<double> interleaved_medians_ms(int rounds,
-                                           const std::vector<std::function<void()>>& figures) {
-    std::vector<std::vector<double>> ms(figures.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            const std::size_t figure = (i + static_cast<std::size_t>(round)) % figures.size();
-            const auto start = std::chrono::steady_clock::now();
-            figures[figure]();
-            ms[figure].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-        }
-    }
-    std::vector<double> medians;
-    for (const std::vector<double>& samples : ms)
-        medians.push_back(median(samples));
-    return medians;
 }
 
 }  // namespace
@@ -85,7 +59,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::vector<double> ms = interleaved_medians_ms(
+    const std::vector<double> ms = bench::interleaved_medians_ms(
         rounds, {
                     [&] {
                         for (const std::string& url : urls)
