@@ -62,17 +62,23 @@ int main(int argc, char** argv) {
     const std::vector<double> ms = bench::interleaved_medians_ms(
         rounds, {
                     [&] {
-                        for (const std::string& url : urls)
-                            bench::bare_get(url);
+                        return bench::timed_ms([&] {
+                            for (const std::string& url : urls)
+                                bench::bare_get(url);
+                        });
                     },
                     [&] {
-                        for (const std::string& url : urls)
-                            fetch_page(url);
+                        return bench::timed_ms([&] {
+                            for (const std::string& url : urls)
+                                fetch_page(url);
+                        });
                     },
                     [&] {
-                        for (std::size_t row = 0; row < kLookupCount; ++row)
-                            report_line_from_page(lookup_table()[row], kDomain,
-                                                  fetch_page(urls[row]));
+                        return bench::timed_ms([&] {
+                            for (std::size_t row = 0; row < kLookupCount; ++row)
+                                report_line_from_page(lookup_table()[row], kDomain,
+                                                      fetch_page(urls[row]));
+                        });
                     },
                 });
     const double bare = ms[0], fetches = ms[1], lookups = ms[2];

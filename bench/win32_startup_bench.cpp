@@ -7,8 +7,10 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "interleaved_rounds.h"
@@ -46,17 +48,18 @@ bool has_visible_window(DWORD process) {
     return found.visible;
 }
 
-// Starts the program in its folder and returns once its window is shown and the program
-// waits for input (its first paint done); the process is then ended. False when the program
-// could not be started or showed no window.
-bool start_until_shown(const std::string& program, const std::string& folder) {
+// Starts the program in its folder and gives the milliseconds until its window is shown and
+// the program waits for input (its first paint done); the process is then ended, untimed.
+// Nothing when the program could not be started or showed no window.
+std::optional<double> start_until_shown(const std::string& program, const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::string command_line = "\"" + program + "\"";
     if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process)) {
-        return false;
+        return std::nullopt;
     }
     bool shown = false;
     for (;;) {
@@ -67,11 +70,13 @@ bool start_until_shown(const std::string& program, const std::string& folder) {
     }
     if (shown)
         WaitForInputIdle(process.hProcess, INFINITE);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return shown;
+    return shown ? std::optional(ms) : std::nullopt;
 }
 
 // The program copied into a new folder with its data files beside it, `history` in each of
@@ -111,7 +116,7 @@ int main(int argc, char** argv) {
     const std::string empty = program_folder("zerlith_startup_empty", "");
     const std::string full = program_folder("zerlith_startup_full", history_of(32 * kMiB));
     const auto started = [](const std::string& folder) {
-        return [folder] { start_until_shown(folder + "\\zerlith.exe", folder); };
+        return [folder] { return start_until_shown(folder + "\\zerlith.exe", folder).value_or(0); };
     };
     if (!start_until_shown(minimal, minimal_folder) ||
         !start_until_shown(empty + "\\zerlith.exe", empty)) {
@@ -120,16 +125,18 @@ int main(int argc, char** argv) {
     }
 
     zerlith::Text copy;
-    const std::vector<double> ms =
-        interleaved_medians_ms(rounds, {
-                                           [&] { start_until_shown(minimal, minimal_folder); },
-                                           started(empty),
-                                           [&] {
-                                               copy = read_file(full + "\\data\\pr.txt");
-                                               copy = read_file(full + "\\data\\pr2.txt");
-                                           },
-                                           started(full),
-                                       });
+    const std::vector<double> ms = interleaved_medians_ms(
+        rounds, {
+                    [&] { return start_until_shown(minimal, minimal_folder).value_or(0); },
+                    started(empty),
+                    [&] {
+                        return timed_ms([&] {
+                            copy = read_file(full + "\\data\\pr.txt");
+                            copy = read_file(full + "\\data\\pr2.txt");
+                        });
+                    },
+                    started(full),
+                });
     print("a window of minimal_window.exe (baseline)", ms[0]);
     print("zerlith.exe with empty histories", ms[1]);
     std::printf("%-48s %10.2f\n", "  ratio to minimal_window.exe", ms[1] / ms[0]);
