@@ -23,12 +23,17 @@ class DeadlineWatch {
         return *watch;
     }
 
+    // The watch is woken only for a deadline before the one it waits for: a fetch after
+    // fetch with the same limits adds no switch to the watch thread.
     void add(Watched& watched) {
+        bool sooner = false;
         {
             const std::lock_guard lock(mutex_);
             requests_.insert(&watched);
+            sooner = watched.until < wake_at_;
         }
-        changed_.notify_one();
+        if (sooner)
+            changed_.notify_one();
     }
 
     // Takes the request off the watch; true when the watch had not closed it.
@@ -54,28 +59,34 @@ class DeadlineWatch {
 
     // The handle is closed under the lock that open() takes, so no call starts on a closed
     // handle once open() has seen it closed. A call that passed open() just before the close
-    // meets a handle WinINet has closed, and fails as a call cut off by it does.
+    // meets a handle WinINet has closed, and fails as a call cut off by it does. With no
+    // request left, the watch still wakes when it meant to (the next request's deadline is
+    // later, as a rule), and only then sleeps until a request comes.
     [[noreturn]] void watch() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (requests_.empty()) {
+            const RequestDeadline::Clock::time_point now = RequestDeadline::Clock::now();
+            while (!requests_.empty() && (*requests_.begin())->until <= now) {
+                Watched* due = *requests_.begin();
+                requests_.erase(requests_.begin());
+                due->closed = true;
+                InternetCloseHandle(due->request);
+            }
+            if (!requests_.empty())
+                wake_at_ = (*requests_.begin())->until;
+            else if (wake_at_ <= now)
+                wake_at_ = RequestDeadline::Clock::time_point::max();
+            if (wake_at_ == RequestDeadline::Clock::time_point::max())
                 changed_.wait(lock);
-                continue;
-            }
-            Watched* earliest = *requests_.begin();
-            if (RequestDeadline::Clock::now() < earliest->until) {
-                changed_.wait_until(lock, earliest->until);
-                continue;
-            }
-            requests_.erase(requests_.begin());
-            earliest->closed = true;
-            InternetCloseHandle(earliest->request);
+            else
+                changed_.wait_until(lock, RequestDeadline::Clock::time_point(wake_at_));
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::set<Watched*, EarliestFirst> requests_;
+    RequestDeadline::Clock::time_point wake_at_ = RequestDeadline::Clock::time_point::max();
     std::thread thread_;
 };
 
