@@ -1,12 +1,14 @@
 #pragma once
 // What the Win32 benchmarks share: report histories of a given size, plain writes and reads of
-// whole files (the baselines), a folder of their own under the temporary folder, and medians.
+// whole files (the baselines), a folder of their own under the temporary folder, medians and
+// the printed figure.
 
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ inline double median_ms(
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// One figure as the Win32 benchmarks print it: "<figure> <milliseconds> ms".
+inline void print(const char* figure, double ms) {
+    std::printf("%-48s %10.2f ms\n", figure, ms);
 }
 
 // Report blocks of GBK text up to `size` bytes.

@@ -100,10 +100,6 @@ void remove_program_folder(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-void print(const char* figure, double ms) {
-    std::printf("%-48s %10.2f ms\n", figure, ms);
-}
-
 }  // namespace
 }  // namespace zerlith::bench
 
