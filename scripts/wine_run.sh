@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine: CMake's emulator for the tests and
 # their discovery, and windows.sh's way to start the program. The ANSI code page is 936
-# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252). The Wine prefix is ZERLITH_WINEPREFIX, else the
+# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252), or that of ZERLITH_WINE_LOCALE when it is set. The Wine prefix is ZERLITH_WINEPREFIX, else the
 # "wineprefix" folder of the build folder that holds the program (the nearest folder above it
 # with a CMakeCache.txt), made once with wineboot and reused. Wine's own messages are off.
 set -euo pipefail
@@ -72,5 +72,6 @@ if [ ! -e "$ready" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
-# Set for Wine alone, so that the shell does not warn where the system lacks that locale.
-exec env LC_ALL=zh_CN.UTF-8 wine "$@"
+# Set for Wine alone, so that the shell does not warn where the system lacks that locale. A test
+# of another ANSI code page names its locale in ZERLITH_WINE_LOCALE (C.UTF-8: 1252).
+exec env LC_ALL="${ZERLITH_WINE_LOCALE:-zh_CN.UTF-8}" wine "$@"
