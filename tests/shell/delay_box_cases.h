@@ -6,7 +6,10 @@
 // next to the one the field shows. Steps in the open list, Escape, a click elsewhere, typing,
 // Return and Tab on the closed box, focus changes and the mouse wheel pick nothing.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "lookups/text.h"
@@ -68,6 +71,11 @@ struct DelayCase {
 
 inline void PrintTo(const DelayCase& c, std::ostream* out) {
     *out << c.name;
+}
+
+// The name of a case in gtest's list: its number in the table.
+inline std::string case_name(const ::testing::TestParamInfo<DelayCase>& param) {
+    return "case" + std::to_string(param.index);
 }
 
 inline const std::vector<DelayCase>& delay_cases() {
@@ -165,6 +173,20 @@ inline const std::vector<DelayCase>& delay_cases() {
          "1000"},
     };
     return cases;
+}
+
+// Plays a case on a window and checks the picks, the field after them and that the list is
+// closed. `Window` has set_shown(const Text&); perform(const Step&), false when the window
+// could not be brought where the step needs it; picks, the texts read by each pick's handler;
+// shown(), the field's text; and list_open().
+template <typename Window>
+void play(Window& window, const DelayCase& c) {
+    window.set_shown(c.shown);
+    for (const Step& step : c.steps)
+        ASSERT_TRUE(window.perform(step)) << "step " << static_cast<int>(step.what);
+    EXPECT_EQ(window.picks, c.picks);
+    EXPECT_EQ(window.shown(), c.shown_after);
+    EXPECT_FALSE(window.list_open());
 }
 
 }  // namespace zerlith::delay_box

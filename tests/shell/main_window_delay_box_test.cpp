@@ -62,6 +62,14 @@ struct Window {
         window.activateWindow();
     }
     bool ready() { return delay != nullptr && QTest::qWaitForWindowActive(&window); }
+    void set_shown(const Text& text) { window.view().set_control_text(Control::延时组合框, text); }
+    Text shown() const { return delay->currentText().toStdString(); }
+    bool list_open() const { return open_list() != nullptr; }
+    bool perform(const Step& step) {
+        const bool done = act(step);
+        QCoreApplication::processEvents();
+        return done;
+    }
 
     QAbstractItemView* open_list() const {
         QAbstractItemView* list = delay->view();
@@ -78,8 +86,7 @@ struct Window {
         QApplication::sendEvent(delay, &wheel);
     }
 
-    // False when the window could not be brought to where the step needs it.
-    bool perform(const Step& step) {
+    bool act(const Step& step) {
         switch (step.what) {
             case Do::FocusBox:
                 delay->setFocus(Qt::MouseFocusReason);
@@ -127,24 +134,13 @@ struct Window {
 class DelayBoxActions : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(DelayBoxActions, RaiseAPickOnlyForAPick) {
-    const DelayCase& c = GetParam();
     Window w;
     ASSERT_TRUE(w.ready());
-    w.window.view().set_control_text(Control::延时组合框, c.shown);
-    for (const Step& step : c.steps) {
-        ASSERT_TRUE(w.perform(step)) << "step " << static_cast<int>(step.what);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(w.picks, c.picks);
-    EXPECT_EQ(w.delay->currentText().toStdString(), c.shown_after);
-    EXPECT_EQ(w.open_list(), nullptr);
+    delay_box::play(w, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(UserActions, DelayBoxActions,
-                         ::testing::ValuesIn(delay_box::delay_cases()),
-                         [](const ::testing::TestParamInfo<DelayCase>& param) {
-                             return "case" + std::to_string(param.index);
-                         });
+                         ::testing::ValuesIn(delay_box::delay_cases()), delay_box::case_name);
 
 }  // namespace
 }  // namespace zerlith

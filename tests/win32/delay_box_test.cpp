@@ -72,6 +72,9 @@ struct Window {
     }
     bool ready() const { return window.built() && field != nullptr && list != nullptr; }
     bool dropped() const { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
+    void set_shown(const Text& text) { window.view().set_control_text(Control::延时组合框, text); }
+    Text shown() { return window.view().read_control_text(Control::延时组合框); }
+    bool list_open() const { return dropped(); }
 
     bool perform(const Step& step) {
         switch (step.what) {
@@ -122,22 +125,13 @@ struct Window {
 class Win32DelayBoxActions : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(Win32DelayBoxActions, RaiseAPickOnlyForAPick) {
-    const DelayCase& c = GetParam();
     Window w;
     ASSERT_TRUE(w.ready());
-    w.window.view().set_control_text(Control::延时组合框, c.shown);
-    for (const Step& step : c.steps)
-        ASSERT_TRUE(w.perform(step)) << "step " << static_cast<int>(step.what);
-    EXPECT_EQ(w.picks, c.picks);
-    EXPECT_EQ(w.window.view().read_control_text(Control::延时组合框), c.shown_after);
-    EXPECT_FALSE(w.dropped());
+    delay_box::play(w, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(UserActions, Win32DelayBoxActions,
-                         ::testing::ValuesIn(delay_box::delay_cases()),
-                         [](const ::testing::TestParamInfo<DelayCase>& param) {
-                             return "case" + std::to_string(param.index);
-                         });
+                         ::testing::ValuesIn(delay_box::delay_cases()), delay_box::case_name);
 
 }  // namespace
 }  // namespace zerlith
