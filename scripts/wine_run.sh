@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross build under Wine: CMake's emulator for the tests and
 # their discovery, and windows.sh's way to start the program. The ANSI code page is 936
-# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252), or that of ZERLITH_WINE_LOCALE when it is set. The Wine prefix is ZERLITH_WINEPREFIX, else the
-# "wineprefix" folder of the build folder that holds the program (the nearest folder above it
-# with a CMakeCache.txt), made once with wineboot and reused (wine_prefix.sh). Wine's own
-# messages are off.
+# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252), or that of ZERLITH_WINE_LOCALE when it is set.
+# The Wine prefix is ZERLITH_WINEPREFIX, else the "wineprefix" folder of the build folder that
+# holds the program (the nearest folder above it with a CMakeCache.txt), made once with
+# wineboot and reused (wine_prefix.sh). Wine's own messages are off.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
