@@ -142,8 +142,7 @@ bool DelayComboBox::picked_by(WORD code) {
         case kDelayBoxStepPicked:
             return true;
         default:
-            // CBN_SELCHANGE among them: a step in the open list, or the box's own answer to a
-            // key that step_pick() has already answered.
+            // CBN_SELCHANGE among them, which the box sends for every step in the open list.
             return false;
     }
 }
