@@ -27,7 +27,7 @@ export ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix-bench"
   # shellcheck source=virtual_desktop.sh
   . scripts/virtual_desktop.sh
   start_virtual_desktop
-  echo "== Win32 window under Wine (median of $rounds)"
+  echo "== Win32 window under Wine (median of $rounds; load average: $(cut -d" " -f1-3 /proc/loadavg))"
   scripts/wine_run.sh "$windows_build/bench/win32_window_bench.exe" "$rounds" | tr -d '\r'
   echo
   echo "== zerlith.exe started under Wine until its window is shown (median of $rounds)"
