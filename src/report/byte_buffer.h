@@ -28,6 +28,7 @@ class ByteBuffer {
     std::size_t size() const { return size_; }
     std::size_t spare() const { return capacity_ - size_; }
     std::string_view view() const { return {data_, size_}; }
+    const char* data() const { return data_; }
 
     // Room for at least `bytes` more after end(); what is there is kept.
     void reserve(std::size_t bytes) {
@@ -44,6 +45,8 @@ class ByteBuffer {
     char* end() { return data_ + size_; }
     void grow_to(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
     void clear() { size_ = 0; }
+    // Keeps the first `size` bytes.
+    void shrink_to(std::size_t size) { size_ = std::min(size, size_); }
     // Gives the memory back.
     void release() { ByteBuffer().swap(*this); }
     void swap(ByteBuffer& other) noexcept {

@@ -1,7 +1,10 @@
 #include "report/csv_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "report/report_marks.h"
@@ -73,6 +76,72 @@ char* write_field(std::string_view gbk, GbkToUtf8& converter, char* out) {
     return out;
 }
 
+// Whether a byte of the word is `byte`: the test for a zero byte, on the word's difference.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+constexpr std::uint64_t has_byte(std::uint64_t word, char byte) {
+    const std::uint64_t difference = word ^ (kOnes * static_cast<unsigned char>(byte));
+    return (difference - kOnes) & ~difference & kHighs;
+}
+
+// Whether every byte is copied as it is: ASCII, and none that asks for quotes. Eight bytes
+// are tested at once.
+bool all_copied(std::string_view bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (((word & kHighs) | has_byte(word, ',') | has_byte(word, '"') | has_byte(word, '\r') |
+             has_byte(word, '\n')) != 0)
+            return false;
+    }
+    for (; at < end; ++at)
+        if (kByteKinds[static_cast<unsigned char>(*at)] != copied)
+            return false;
+    return true;
+}
+
+// The piece of the store from a row's domain to the end of its last text. The reader stores
+// a block's texts one after another, so for most rows one walk over it tests every field;
+// nullopt when a text lies before the domain.
+std::optional<TextSpan> texts_of(const ReportRow& row) {
+    std::uint32_t end = row.domain.offset + row.domain.length;
+    for (const TextSpan& value : row.values) {
+        if (value.length == 0)
+            continue;
+        if (value.offset < row.domain.offset)
+            return std::nullopt;
+        end = std::max(end, value.offset + value.length);
+    }
+    return TextSpan{row.domain.offset, end - row.domain.offset};
+}
+
+// A row's record where every field is copied as it is.
+char* write_copied_fields(const ReportHistory& history, const ReportRow& row, char* out) {
+    const std::string_view domain = history.text(row.domain);
+    out = std::copy(domain.begin(), domain.end(), out);
+    for (const TextSpan& value : row.values) {
+        *out++ = ',';
+        const std::string_view text = history.text(value);
+        out = std::copy(text.begin(), text.end(), out);
+    }
+    return out;
+}
+
+char* write_fields(const ReportHistory& history, const ReportRow& row, GbkToUtf8& converter,
+                   char* out) {
+    const std::optional<TextSpan> texts = texts_of(row);
+    if (texts && all_copied(history.text(*texts)))
+        return write_copied_fields(history, row, out);
+    out = write_field(history.text(row.domain), converter, out);
+    for (const TextSpan& value : row.values) {
+        *out++ = ',';
+        out = write_field(history.text(value), converter, out);
+    }
+    return out;
+}
+
 void write_heading(GbkToUtf8& converter, SinkBuffer& buffer) {
     buffer.append(kByteOrderMark);
     buffer.append("运行,序号,域名");  // run, order within the run, domain
@@ -114,11 +183,7 @@ void write_csv(const ReportHistory& history, GbkToUtf8& converter, OutputSink& s
         *out++ = ',';
         out = write_number(row.order, out);
         *out++ = ',';
-        out = write_field(history.text(row.domain), converter, out);
-        for (const TextSpan& value : row.values) {
-            *out++ = ',';
-            out = write_field(history.text(value), converter, out);
-        }
+        out = write_fields(history, row, converter, out);
         *out++ = '\r';
         *out++ = '\n';
         buffer.wrote_to(out);
