@@ -8,6 +8,7 @@
 #include <string>
 
 #include "report/report_marks.h"
+#include "report/short_copy.h"
 
 namespace zerlith {
 
@@ -119,12 +120,10 @@ std::optional<TextSpan> texts_of(const ReportRow& row) {
 
 // A row's record where every field is copied as it is.
 char* write_copied_fields(const ReportHistory& history, const ReportRow& row, char* out) {
-    const std::string_view domain = history.text(row.domain);
-    out = std::copy(domain.begin(), domain.end(), out);
+    out = copy_short(history.text(row.domain), out);
     for (const TextSpan& value : row.values) {
         *out++ = ',';
-        const std::string_view text = history.text(value);
-        out = std::copy(text.begin(), text.end(), out);
+        out = copy_short(history.text(value), out);
     }
     return out;
 }

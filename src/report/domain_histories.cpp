@@ -41,34 +41,6 @@ DomainHistories::DomainHistories(const ReportHistory& history) {
     }
 }
 
-std::string_view plotted_digits(std::string_view value) {
-    // Hand-written: it runs for every value of every report.
-    const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    const char* begin = value.data();
-    const char* end = begin + value.size();
-    while (begin < end && is_blank(*begin))
-        ++begin;
-    while (end > begin && is_blank(end[-1]))
-        --end;
-    const char* at = begin;
-    while (at < end && is_digit(*at))
-        ++at;
-    if (at == begin)
-        return {};
-    const char* integer_end = at;
-    if (at < end) {
-        if (*at != '.' || at + 1 == end)
-            return {};
-        for (++at; at < end; ++at)
-            if (!is_digit(*at))
-                return {};
-    }
-    while (begin + 1 < integer_end && *begin == '0')
-        ++begin;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
-
 bool plotted_number(std::string_view value, std::string& number) {
     const std::string_view digits = plotted_digits(value);
     if (digits.empty())

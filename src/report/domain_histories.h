@@ -31,7 +31,36 @@ class DomainHistories {
 // digits, blanks and line ends around them allowed; the piece of the value without them and
 // without leading zeros. Empty for anything else: the fallback texts (超时, 首页不在前十),
 // dates, an empty value.
-std::string_view plotted_digits(std::string_view value);
+// Inline and hand-written: it runs for every value of every report.
+inline std::string_view plotted_digits(std::string_view value) {
+    const auto is_digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // Digits are above every blank: one comparison tells most bytes from a blank.
+    const auto is_blank = [](char c) {
+        return c <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    };
+    const char* begin = value.data();
+    const char* end = begin + value.size();
+    while (begin < end && is_blank(*begin))
+        ++begin;
+    while (end > begin && is_blank(end[-1]))
+        --end;
+    const char* at = begin;
+    while (at < end && is_digit(*at))
+        ++at;
+    if (at == begin)
+        return {};
+    const char* integer_end = at;
+    if (at < end) {
+        if (*at != '.' || at + 1 == end)
+            return {};
+        for (++at; at < end; ++at)
+            if (!is_digit(*at))
+                return {};
+    }
+    while (begin + 1 < integer_end && *begin == '0')
+        ++begin;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
 // The same into `number`; false, and `number` untouched, where nothing is plotted.
 bool plotted_number(std::string_view value, std::string& number);
 

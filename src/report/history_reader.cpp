@@ -5,7 +5,9 @@
 #include <limits>
 #include <new>
 
+#include "report/large_pages.h"
 #include "report/report_marks.h"
+#include "report/short_copy.h"
 #include "report/whole_block.h"
 #include "shell/data_files/read_rule.h"
 
@@ -39,6 +41,8 @@ HistoryReader::HistoryReader(ReportHistory& history, std::uint64_t expected_byte
     try {
         history_.store_.reserve(static_cast<std::size_t>(std::min(expected_bytes, kLargestStore)));
         history_.rows_.reserve(static_cast<std::size_t>(expected_bytes / kBytesPerReservedRow));
+        prefer_large_pages(history_.rows_.data(), history_.rows_.capacity() * sizeof(ReportRow));
+        prefer_large_pages(history_.store_.end(), history_.store_.spare());
     } catch (const std::bad_alloc&) {
         // An address space too small to reserve it all: the store and the rows grow instead.
     }
@@ -288,7 +292,7 @@ bool HistoryReader::store(std::string_view bytes) {
     ByteBuffer& store_text = history_.store_;
     if (store_text.size() + bytes.size() <= kLargestStore) {
         store_text.reserve(bytes.size());
-        store_text.grow_to(std::copy(bytes.begin(), bytes.end(), store_text.end()));
+        store_text.grow_to(copy_short(bytes, store_text.end()));
         return true;
     }
     note(SkipKind::history_too_large, line_number_);

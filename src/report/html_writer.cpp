@@ -9,6 +9,7 @@
 #include "report/domain_histories.h"
 #include "report/html_page_assets.h"
 #include "report/report_marks.h"
+#include "report/short_copy.h"
 
 namespace zerlith {
 
@@ -168,7 +169,7 @@ class PageWriter {
             for (const TextSpan& value : row.values) {
                 *out++ = ',';
                 const std::string_view digits = plotted_digits(history_.text(value));
-                out = std::copy(digits.begin(), digits.end(), out);
+                out = copy_short(digits, out);
             }
             domain_points.grow_to(out);
         }
