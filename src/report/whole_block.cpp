@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "report/short_copy.h"
+
 namespace zerlith {
 
 namespace {
@@ -41,8 +43,7 @@ std::optional<WholeBlock> whole_block(std::string_view text, const ReportMarks& 
     const char* at = text.data();
     const char* const end = at + text.size();
     const auto take = [&](std::string_view expected) {
-        if (static_cast<std::size_t>(end - at) < expected.size() ||
-            std::memcmp(at, expected.data(), expected.size()) != 0)
+        if (static_cast<std::size_t>(end - at) < expected.size() || !same_bytes(at, expected))
             return false;
         at += expected.size();
         return true;
