@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "report/report_files.h"
