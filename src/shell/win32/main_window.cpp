@@ -317,10 +317,9 @@ void MainWindow::on_command(Control control, WORD code) {
                 std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
                 SendMessageW(box, CB_GETLBTEXT, picked, reinterpret_cast<LPARAM>(item.data()));
                 item.resize(static_cast<std::size_t>(length));
-                COMBOBOXINFO info{};
-                info.cbSize = sizeof info;
-                if (GetComboBoxInfo(box, &info) && info.hwndItem != nullptr)
-                    SetWindowTextW(info.hwndItem, item.c_str());
+                // The box's edit field, its child of class Edit.
+                if (const HWND field = FindWindowExW(box, nullptr, WC_EDITW, nullptr))
+                    SetWindowTextW(field, item.c_str());
                 if (handlers_.delay_picked)
                     handlers_.delay_picked();
             }

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The portable zip for Windows users holds one folder, Zerlith\\, with the stripped program,
+an empty data\\ entry (the program never makes data\\ itself), README.txt in UTF-8 with a BOM
+and CR LF, and LICENSE.txt, the licence with CR LF.
+
+usage: portable_zip_test.py ZIP LICENSE BUILT_PROGRAM
+"""
+import struct
+import sys
+import zipfile
+
+EXPECTED = ["Zerlith/", "Zerlith/zerlith.exe", "Zerlith/data/", "Zerlith/README.txt",
+            "Zerlith/LICENSE.txt"]
+
+
+def crlf_only(text):
+    return text.count(b"\n") == text.count(b"\r\n") and text.count(b"\r") == text.count(b"\n")
+
+
+def coff_symbols(program):
+    """PointerToSymbolTable and NumberOfSymbols of a PE file's COFF header."""
+    pe = struct.unpack_from("<I", program, 0x3C)[0]
+    if program[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    return struct.unpack_from("<II", program, pe + 4 + 8)
+
+
+def main():
+    archive_path, license_path, built_path = sys.argv[1:4]
+    failures = []
+    with zipfile.ZipFile(archive_path) as archive:
+        names = archive.namelist()
+        if sorted(names) != sorted(EXPECTED):
+            failures.append(f"the zip holds {names}, not {EXPECTED}")
+        else:
+            if not archive.getinfo("Zerlith/data/").is_dir():
+                failures.append("data/ is not a folder entry")
+            readme = archive.read("Zerlith/README.txt")
+            if not readme.startswith(b"\xef\xbb\xbf"):
+                failures.append("README.txt has no UTF-8 byte-order mark")
+            if not crlf_only(readme) or b"\r\n" not in readme:
+                failures.append("README.txt has line ends other than CR LF")
+            text = readme.decode("utf-8-sig")
+            for part in ("Zerlith 网站权重分析", "data", "zerlith.exe", "@VERSION@"):
+                if (part in text) == (part == "@VERSION@"):
+                    failures.append(f"README.txt: {part!r} {'left in' if part.startswith('@') else 'missing'}")
+            licence = archive.read("Zerlith/LICENSE.txt")
+            expected = open(license_path, "rb").read().replace(b"\n", b"\r\n")
+            if licence != expected:
+                failures.append("LICENSE.txt is not the licence with CR LF line ends")
+            program = archive.read("Zerlith/zerlith.exe")
+            built = open(built_path, "rb").read()
+            if coff_symbols(program) != (0, 0):
+                failures.append(f"zerlith.exe keeps a symbol table: {coff_symbols(program)}")
+            if coff_symbols(built) == (0, 0) or len(program) >= len(built):
+                failures.append("the built program is no larger than the zipped one: "
+                                "nothing was stripped")
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print("PASS: Zerlith/ with the stripped program, data/, README.txt and LICENSE.txt")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
