@@ -17,12 +17,31 @@ def crlf_only(text):
     return text.count(b"\n") == text.count(b"\r\n") and text.count(b"\r") == text.count(b"\n")
 
 
-def coff_symbols(program):
-    """PointerToSymbolTable and NumberOfSymbols of a PE file's COFF header."""
+def symbols_and_section_names(program):
+    """The COFF header's NumberOfSymbols and the section names of a PE file, long ones ("/N")
+    read from the string table behind the symbols: a stripped file has no symbols and no
+    debugging sections, and keeps .eh_frame, which exceptions need."""
     pe = struct.unpack_from("<I", program, 0x3C)[0]
     if program[pe:pe + 4] != b"PE\0\0":
         raise ValueError("not a PE file")
-    return struct.unpack_from("<II", program, pe + 4 + 8)
+    sections, = struct.unpack_from("<H", program, pe + 6)
+    symbol_table, symbols = struct.unpack_from("<II", program, pe + 12)
+    strings = symbol_table + 18 * symbols
+    optional_size, = struct.unpack_from("<H", program, pe + 20)
+    table = pe + 24 + optional_size
+    names = []
+    for i in range(sections):
+        name = program[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("latin-1")
+        if name.startswith("/") and symbol_table:
+            start = strings + int(name[1:])
+            name = program[start:program.index(b"\0", start)].decode("latin-1")
+        names.append(name)
+    return symbols, names
+
+
+def stripped(program):
+    symbols, names = symbols_and_section_names(program)
+    return symbols == 0 and not any(n.startswith(".debug") for n in names)
 
 
 def main():
@@ -50,11 +69,11 @@ def main():
                 failures.append("LICENSE.txt is not the licence with CR LF line ends")
             program = archive.read("Zerlith/zerlith.exe")
             built = open(built_path, "rb").read()
-            if coff_symbols(program) != (0, 0):
-                failures.append(f"zerlith.exe keeps a symbol table: {coff_symbols(program)}")
-            if coff_symbols(built) == (0, 0) or len(program) >= len(built):
-                failures.append("the built program is no larger than the zipped one: "
-                                "nothing was stripped")
+            if not stripped(program):
+                failures.append("zerlith.exe keeps symbols or debugging sections: "
+                                f"{symbols_and_section_names(program)}")
+            if stripped(built):
+                failures.append("the built program has no symbols: the check sees nothing")
     for failure in failures:
         print("FAIL:", failure)
     if failures:

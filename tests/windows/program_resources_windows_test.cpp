@@ -91,7 +91,8 @@ std::string manifest() {
     if (!program)
         return {};
     std::string text;
-    if (const HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
+    if (const HRSRC found =
+            FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {  // RT_MANIFEST
         const HGLOBAL loaded = LoadResource(program, found);
         const auto* bytes = static_cast<const char*>(LockResource(loaded));
         if (bytes)

@@ -9,6 +9,8 @@
 
 namespace {
 
+using TickCount64Call = ULONGLONG(WINAPI*)();
+
 ULONGLONG WINAPI tick_count_64_for_winpthreads() {
     return zerlith::tick_count_64();
 }
@@ -16,6 +18,6 @@ ULONGLONG WINAPI tick_count_64_for_winpthreads() {
 }  // namespace
 
 extern "C" {
-ULONGLONG(WINAPI* zerlith_tick_count_64_import)
-() __asm__("__imp__GetTickCount64@0") = &tick_count_64_for_winpthreads;
+TickCount64Call zerlith_tick_count_64_import __asm__("__imp__GetTickCount64@0") =
+    &tick_count_64_for_winpthreads;
 }
