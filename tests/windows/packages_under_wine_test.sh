@@ -65,9 +65,6 @@ reg_text() {
 title="Zerlith 网站权重分析"
 start_virtual_desktop
 record_opened_pages
-wine_here wineboot -i >/dev/null 2>&1 || true
-wine_settled
-
 default_folder_w="$(windows_variable LOCALAPPDATA)\\Programs\\Zerlith"
 default_folder="$(unix_path "$default_folder_w")"
 shortcut="$(unix_path "$(windows_variable APPDATA)")/Microsoft/Windows/Start Menu/Programs/$title.lnk"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <string>
 
@@ -118,6 +119,12 @@ TEST(ProgramManifest, RunsAsInvokerScaledByGdiOnEverySystemFromVistaTo11) {
         })
         EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_EQ(text.find("dpiAware"), std::string::npos) << "the window is laid out in pixels";
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    for (const char* word : {"setup", "install", "update"})
+        EXPECT_EQ(lower.find(word), std::string::npos) << word << " in the manifest";
 }
 
 }  // namespace
