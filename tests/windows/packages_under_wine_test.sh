@@ -4,14 +4,16 @@
 # folder: the install folder) and the uninstall key under HKCU; the program started from the
 # shortcut's target in its working folder makes its three files in data\ and saves what is
 # typed; the silent uninstall removes program, shortcut and key and keeps data\; a reinstall
-# leaves the kept data as they are; /D= installs elsewhere, a folder with Chinese characters,
+# leaves the kept data as they are, and the uninstall from its window says where they stay;
+# /D= installs elsewhere, a folder with Chinese characters,
 # and the uninstall there, with nothing kept, leaves no folder.
-#   usage: packages_under_wine_test.sh INSTALLER VERSION
+#   usage: packages_under_wine_test.sh INSTALLER VERSION message_box_texts.exe
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 installer="$(realpath "$1")"
 version="$2"
+message_box_texts="$(realpath "$3")"
 
 work="$(mktemp -d)"
 pids=()
@@ -160,11 +162,34 @@ wine_here "$installer" /S
 wine_settled
 installed_files_present "$default_folder"
 diff -r "$work/data-before" "$default_folder/data" || fail "the reinstall changed data"
-wine_here "$default_folder_w\\uninstall.exe" /S
+
+# 5. The uninstall as a user runs it, from its window: it says where the data stay, in a
+# message box whose texts message_box_texts.exe reads as Windows gives them.
+uninstaller_windows() {
+  xdotool search --onlyvisible --name '^Zerlith 网站权重分析' 2>/dev/null || true
+}
+two_windows() { [ "$(uninstaller_windows | wc -l)" -ge 2 ]; }
+wine_here "$default_folder_w\\uninstall.exe" &
+pids+=($!)
+wait_for bash -c '[ -n "$(xdotool search --onlyvisible --name "^Zerlith 网站权重分析" 2>/dev/null)" ]' ||
+  fail "the uninstaller's window did not appear"
+first="$(uninstaller_windows | head -n 1)"
+sleep 1  # its page is drawn and its default button, 卸载, takes Enter
+xdotool windowactivate --sync "$first" key --clearmodifiers Return
+wait_for two_windows || fail "the uninstaller said nothing about the data"
+wine_here "$message_box_texts" | tr -d '\r' >"$work/message.txt"
+grep -qxF "$default_folder_w\\data" "$work/message.txt" ||
+  fail "the message does not name $default_folder_w\\data: $(cat "$work/message.txt")"
+message="$(uninstaller_windows | grep -vx "$first" | head -n 1)"
+xdotool windowactivate --sync "$message" key --clearmodifiers Return
+one_window() { [ "$(uninstaller_windows | wc -l)" -le 1 ]; }
+wait_for one_window || fail "the message box did not close"
+xdotool windowactivate --sync "$first" key --clearmodifiers Return  # 关闭
 wine_settled
 check_uninstalled "$default_folder"
+diff -r "$work/data-before" "$default_folder/data" || fail "the uninstall changed data"
 
-# 5. /D= installs into another folder, here with Chinese characters; uninstalled with nothing
+# 6. /D= installs into another folder, here with Chinese characters; uninstalled with nothing
 # in data, it leaves no folder behind.
 wine_here "$installer" /S "/D=$other_folder_w"
 wine_settled
@@ -176,4 +201,5 @@ check_uninstalled "$other_folder"
 [ ! -e "$other_folder" ] || fail "the uninstall left $other_folder: $(ls -R "$other_folder")"
 
 echo "PASS: silent install, shortcut, uninstall key, the program's data files and typing," \
-  "uninstall keeping data, reinstall over kept data, /D= into a Chinese-named folder"
+  "uninstall keeping data, reinstall over kept data, the uninstaller naming the data folder," \
+  "/D= into a Chinese-named folder"
