@@ -60,9 +60,11 @@ def main():
             if not crlf_only(readme) or b"\r\n" not in readme:
                 failures.append("README.txt has line ends other than CR LF")
             text = readme.decode("utf-8-sig")
-            for part in ("Zerlith 网站权重分析", "data", "zerlith.exe", "@VERSION@"):
-                if (part in text) == (part == "@VERSION@"):
-                    failures.append(f"README.txt: {part!r} {'left in' if part.startswith('@') else 'missing'}")
+            for part in ("Zerlith 网站权重分析", "data", "zerlith.exe"):
+                if part not in text:
+                    failures.append(f"README.txt does not mention {part!r}")
+            if "@VERSION@" in text:
+                failures.append("README.txt keeps @VERSION@ unreplaced")
             licence = archive.read("Zerlith/LICENSE.txt")
             expected = open(license_path, "rb").read().replace(b"\n", b"\r\n")
             if licence != expected:
