@@ -17,19 +17,17 @@ wait_for() {
   return 1
 }
 
-# DISPLAY becomes a new Xvfb on the first free display number, with openbox on it. X clients
-# reach it through its abstract socket, so it also serves a network namespace it started in.
-start_virtual_desktop() {
-  local number=99
-  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-    number=$((number + 1))
-  done
-  export DISPLAY=":$number"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no display"
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
+# shellcheck source=scripts/virtual_desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_desktop.sh"
+
+# DISPLAY becomes a desktop of the test's own (scripts/virtual_desktop.sh: Xvfb with openbox);
+# its processes join `pids`, and the test's own EXIT trap, which ends them, stays in place.
+start_test_desktop() {
+  local test_trap
+  test_trap="$(trap -p EXIT)"
+  start_virtual_desktop
+  pids+=("${virtual_desktop_pids[@]}")
+  eval "${test_trap:-trap - EXIT}"
 }
 
 # xdg-open, which Wine's browser calls, becomes a stand-in that appends its arguments to

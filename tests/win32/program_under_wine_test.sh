@@ -51,7 +51,7 @@ python3 "$here/lookup_services.py" "$work/requests.txt" &
 pids+=($!)
 
 # The display lives in the namespace.
-start_virtual_desktop
+start_test_desktop
 
 folder="$work/program folder"
 mkdir -p "$folder/data" "$work/elsewhere"

@@ -65,7 +65,7 @@ reg_text() {
 }
 
 title="Zerlith 网站权重分析"
-start_virtual_desktop
+start_test_desktop
 record_opened_pages
 default_folder_w="$(windows_variable LOCALAPPDATA)\\Programs\\Zerlith"
 default_folder="$(unix_path "$default_folder_w")"
