@@ -34,18 +34,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# Waits up to two minutes for a condition (a command) to hold.
-wait_for() {
-  for _ in $(seq 600); do
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
+# shellcheck source=tests/support/virtual_desktop.sh
+. "$root/tests/support/virtual_desktop.sh"
 
 # A prefix of its own: Wine's sockets are made by the prefix's wineserver, which must start
 # in this namespace, never one that another test started outside it.
@@ -55,28 +45,13 @@ else
   export ZERLITH_WINEPREFIX="$work/wineprefix"
 fi
 WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<OPEN
-#!/bin/sh
-printf '%s\n' "\$*" >>"$work/opened.txt"
-OPEN
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
+record_opened_pages
 
 python3 "$here/lookup_services.py" "$work/requests.txt" &
 pids+=($!)
 
-# The display lives in the namespace: X clients reach it through its abstract socket.
-number=99
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-  number=$((number + 1))
-done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+# The display lives in the namespace.
+start_test_desktop
 
 folder="$work/program folder"
 mkdir -p "$folder/data" "$work/elsewhere"
