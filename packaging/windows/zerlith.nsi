@@ -6,8 +6,12 @@
 ; The uninstaller removes the program, its Start-menu shortcut and its uninstall key, and
 ; keeps data\, saying where it is; a reinstall over a kept data\ leaves it as it is.
 ;
+; Beside the program goes zerlith-report.exe, with a shortcut of its own (导出报告): it writes
+; the report histories as a table and a page into reports\, which the uninstaller keeps as it
+; keeps data\.
+;
 ; Defined by make_packages.sh: VERSION (3.1), FILE_VERSION (3.1.0.0), STAGE (the folder with
-; zerlith.exe, README.txt and LICENSE.txt), ICON, OUTFILE.
+; zerlith.exe, zerlith-report.exe, README.txt and LICENSE.txt), ICON, OUTFILE.
 
 ; Without it the Chinese names become "??????" and the uninstaller misses the shortcut.
 Unicode true
@@ -18,6 +22,7 @@ SetCompressor /SOLID lzma
 !define PRODUCT_TITLE "Zerlith 网站权重分析"
 !define PUBLISHER "The Zerlith developers"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT_TITLE}.lnk"
+!define REPORT_SHORTCUT "$SMPROGRAMS\${PRODUCT_TITLE} 导出报告.lnk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define UNINSTALLER "uninstall.exe"
 
@@ -54,6 +59,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "Copyright © 2026 ${
 Section
   SetOutPath "$INSTDIR"
   File "${STAGE}/zerlith.exe"
+  File "${STAGE}/zerlith-report.exe"
   File "${STAGE}/README.txt"
   File "${STAGE}/LICENSE.txt"
   ; The program never makes data\ itself; an existing one, with its files, stays as it is.
@@ -62,6 +68,9 @@ Section
 
   ; The shortcut's working folder is the output folder set above: the install folder.
   CreateShortcut "${SHORTCUT}" "$INSTDIR\zerlith.exe" "" "$INSTDIR\zerlith.exe" 0
+  ; A console program: its window starts minimised while it writes and opens the page.
+  CreateShortcut "${REPORT_SHORTCUT}" "$INSTDIR\zerlith-report.exe" "" "$INSTDIR\zerlith.exe" 0 \
+    SW_SHOWMINIMIZED
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_TITLE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -79,13 +88,17 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$INSTDIR\zerlith.exe"
+  Delete "$INSTDIR\zerlith-report.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "${SHORTCUT}"
+  Delete "${REPORT_SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; data\ goes only when it is empty, and the install folder only when nothing is left in it.
+  ; data\ and reports\ go only when they are empty, and the install folder only when nothing
+  ; is left in it.
   RMDir "$INSTDIR\data"
+  RMDir "$INSTDIR\reports"
   RMDir "$INSTDIR"
   IfFileExists "$INSTDIR\data\*.*" 0 done
     DetailPrint "数据保留在 $INSTDIR\data"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""zerlith.exe loads on every Windows from XP SP3 on: every function it imports is in the
-committed table imports.txt with the first Windows that has it, none is newer than XP SP3,
-the functions the program looks up at run time (newer ones) are not imported, and the file
-asks for Windows 5.1 (XP) at most as its subsystem and system version.
+"""The Windows programs (zerlith.exe, zerlith-report.exe) load on every Windows from XP SP3
+on: every function one of them imports is in the committed table imports.txt with the first
+Windows that has it, none is newer than XP SP3, the functions looked up at run time (newer
+ones) are imported by none, each "imported" entry is imported by one of them at least, and
+each file asks for Windows 5.1 (XP) at most as its subsystem and system version.
 
-usage: import_table_test.py OBJDUMP zerlith.exe imports.txt
+usage: import_table_test.py OBJDUMP imports.txt PROGRAM.exe...
 """
 import re
 import subprocess
@@ -55,39 +56,53 @@ def read_program(objdump, program):
     return imports, versions
 
 
-def main():
-    objdump, program, table_path = sys.argv[1:4]
-    table = read_table(table_path)
-    imports, versions = read_program(objdump, program)
-    failures = []
-    if not imports:
-        failures.append("no import table read from " + program)
-    for dll, function in sorted(imports - table.keys()):
-        failures.append(f"new import {dll} {function}: add it to {table_path} with the first "
-                        "Windows that has it (Microsoft's documentation, Requirements)")
-    for key in sorted(imports & table.keys()):
-        minimum, how = table[key]
-        if how == "looked-up":
-            failures.append(f"{key[0]} {key[1]} (Windows {minimum}) is imported: the program "
-                            "must look it up at run time, or Windows XP refuses to load it")
-        elif SYSTEMS.index(minimum) > NEWEST_ALLOWED:
-            failures.append(f"{key[0]} {key[1]} needs Windows {minimum}: newer than XP SP3")
-    for dll, function in sorted(k for k, v in table.items() if v[1] == "imported"
-                                and k not in imports):
-        failures.append(f"{dll} {function} is no longer imported: remove it from {table_path}")
+def check_versions(program, versions, failures):
     for field in ("MajorOSystemVersion", "MajorSubsystemVersion"):
         minor = field.replace("Major", "Minor")
         if field not in versions or minor not in versions:
-            failures.append(f"no {field} in the header")
+            failures.append(f"{program}: no {field} in the header")
         elif (versions[field], versions[minor]) > HIGHEST_VERSION:
-            failures.append(f"{field}.{minor} is {versions[field]}.{versions[minor]}: "
-                            "Windows XP loads 5.1 at most")
+            failures.append(f"{program}: {field}.{minor} is {versions[field]}."
+                            f"{versions[minor]}: Windows XP loads 5.1 at most")
+
+
+def main():
+    objdump, table_path = sys.argv[1:3]
+    programs = sys.argv[3:]
+    table = read_table(table_path)
+    failures = []
+    every_import = set()
+    for program in programs:
+        imports, versions = read_program(objdump, program)
+        every_import |= imports
+        if not imports:
+            failures.append("no import table read from " + program)
+        for dll, function in sorted(imports - table.keys()):
+            failures.append(f"{program}: new import {dll} {function}: add it to {table_path} "
+                            "with the first Windows that has it (Microsoft's documentation, "
+                            "Requirements)")
+        for key in sorted(imports & table.keys()):
+            minimum, how = table[key]
+            if how == "looked-up":
+                failures.append(f"{program}: {key[0]} {key[1]} (Windows {minimum}) is imported: "
+                                "it must be looked up at run time, or Windows XP refuses to "
+                                "load the program")
+            elif SYSTEMS.index(minimum) > NEWEST_ALLOWED:
+                failures.append(f"{program}: {key[0]} {key[1]} needs Windows {minimum}: newer "
+                                "than XP SP3")
+        check_versions(program, versions, failures)
+        if not failures:
+            print(f"{program}: {len(imports)} imports, none newer than Windows XP SP3; "
+                  f"versions {versions['MajorSubsystemVersion']}."
+                  f"{versions['MinorSubsystemVersion']}")
+    for dll, function in sorted(k for k, v in table.items() if v[1] == "imported"
+                                and k not in every_import):
+        failures.append(f"{dll} {function} is no longer imported: remove it from {table_path}")
     for failure in failures:
         print("FAIL:", failure)
-    if failures:
+    if failures or not programs:
         return 1
-    print(f"PASS: {len(imports)} imports, none newer than Windows XP SP3; versions "
-          f"{versions['MajorSubsystemVersion']}.{versions['MinorSubsystemVersion']}")
+    print(f"PASS: {len(programs)} programs, {len(every_import)} imports in all")
     return 0
 
 

@@ -70,16 +70,17 @@ record_opened_pages
 default_folder_w="$(windows_variable LOCALAPPDATA)\\Programs\\Zerlith"
 default_folder="$(unix_path "$default_folder_w")"
 shortcut="$(unix_path "$(windows_variable APPDATA)")/Microsoft/Windows/Start Menu/Programs/$title.lnk"
+report_shortcut="${shortcut%.lnk} 导出报告.lnk"
 other_folder_w='C:\工具\Zerlith'
 other_folder="$(unix_path "$other_folder_w")"
 [ -n "$default_folder" ] && [ -n "$other_folder" ] || fail "no folders in the prefix"
 # What an earlier run of this test may have left in the prefix.
-rm -rf "$default_folder" "$(dirname "$other_folder")" "$shortcut"
+rm -rf "$default_folder" "$(dirname "$other_folder")" "$shortcut" "$report_shortcut"
 wine_here reg delete "$key" /f >/dev/null 2>&1 || true
 
 installed_files_present() {
   local folder="$1"
-  for name in zerlith.exe uninstall.exe README.txt LICENSE.txt; do
+  for name in zerlith.exe zerlith-report.exe uninstall.exe README.txt LICENSE.txt; do
     [ -f "$folder/$name" ] || fail "$name is missing in $folder"
   done
   [ -d "$folder/data" ] || fail "no data folder in $folder"
@@ -91,10 +92,15 @@ check_shortcut_and_key() {
   mapfile -t link < <(python3 "$here/shell_link.py" "$shortcut")
   [ "${link[0]}" = "$folder_w\\zerlith.exe" ] || fail "the shortcut's target is '${link[0]}'"
   [ "${link[1]}" = "$folder_w" ] || fail "the shortcut's working folder is '${link[1]}'"
+  [ -f "$report_shortcut" ] || fail "no Start-menu shortcut $report_shortcut"
+  mapfile -t link < <(python3 "$here/shell_link.py" "$report_shortcut")
+  [ "${link[0]}" = "$folder_w\\zerlith-report.exe" ] ||
+    fail "the report shortcut's target is '${link[0]}'"
+  [ "${link[1]}" = "$folder_w" ] || fail "the report shortcut's working folder is '${link[1]}'"
 
   uninstall_key >"$work/key.txt" || fail "no uninstall key $key"
   local kilobytes
-  kilobytes=$(($(cat "$folder"/zerlith.exe "$folder"/uninstall.exe "$folder"/*.txt | wc -c) / 1024))
+  kilobytes=$(($(cat "$folder"/*.exe "$folder"/*.txt | wc -c) / 1024))
   for expected in \
     "$(reg_text "$title" DisplayName)" \
     "$(reg_text "$version" DisplayVersion)" \
@@ -115,10 +121,11 @@ check_shortcut_and_key() {
 
 check_uninstalled() {
   local folder="$1"
-  for name in zerlith.exe uninstall.exe README.txt LICENSE.txt; do
+  for name in zerlith.exe zerlith-report.exe uninstall.exe README.txt LICENSE.txt; do
     [ ! -e "$folder/$name" ] || fail "the uninstall left $name"
   done
   [ ! -e "$shortcut" ] || fail "the uninstall left the shortcut"
+  [ ! -e "$report_shortcut" ] || fail "the uninstall left the report shortcut"
   ! uninstall_key >/dev/null || fail "the uninstall left the key"
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The portable zip for Windows users holds one folder, Zerlith\\, with the stripped program,
-an empty data\\ entry (the program never makes data\\ itself), README.txt in UTF-8 with a BOM
-and CR LF, and LICENSE.txt, the licence with CR LF.
+"""The portable zip for Windows users holds one folder, Zerlith\\, with the stripped programs
+(zerlith.exe, zerlith-report.exe), an empty data\\ entry (the program never makes data\\
+itself), README.txt in UTF-8 with a BOM and CR LF, and LICENSE.txt, the licence with CR LF.
 
 usage: portable_zip_test.py ZIP LICENSE BUILT_PROGRAM
 """
@@ -9,8 +9,8 @@ import struct
 import sys
 import zipfile
 
-EXPECTED = ["Zerlith/", "Zerlith/zerlith.exe", "Zerlith/data/", "Zerlith/README.txt",
-            "Zerlith/LICENSE.txt"]
+EXPECTED = ["Zerlith/", "Zerlith/zerlith.exe", "Zerlith/zerlith-report.exe", "Zerlith/data/",
+            "Zerlith/README.txt", "Zerlith/LICENSE.txt"]
 
 
 def crlf_only(text):
@@ -69,18 +69,19 @@ def main():
             expected = open(license_path, "rb").read().replace(b"\n", b"\r\n")
             if licence != expected:
                 failures.append("LICENSE.txt is not the licence with CR LF line ends")
-            program = archive.read("Zerlith/zerlith.exe")
+            for name in ("zerlith.exe", "zerlith-report.exe"):
+                program = archive.read("Zerlith/" + name)
+                if not stripped(program):
+                    failures.append(f"{name} keeps symbols or debugging sections: "
+                                    f"{symbols_and_section_names(program)}")
             built = open(built_path, "rb").read()
-            if not stripped(program):
-                failures.append("zerlith.exe keeps symbols or debugging sections: "
-                                f"{symbols_and_section_names(program)}")
             if stripped(built):
                 failures.append("the built program has no symbols: the check sees nothing")
     for failure in failures:
         print("FAIL:", failure)
     if failures:
         return 1
-    print("PASS: Zerlith/ with the stripped program, data/, README.txt and LICENSE.txt")
+    print("PASS: Zerlith/ with the stripped programs, data/, README.txt and LICENSE.txt")
     return 0
 
 
