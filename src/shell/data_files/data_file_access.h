@@ -15,15 +15,6 @@
 
 namespace zerlith {
 
-class SharedDataFile {
-  public:
-    virtual ~SharedDataFile() = default;
-    // The whole content from the first byte on; nullopt when reading fails.
-    virtual std::optional<ByteSet> read_all() = 0;
-    // Whether `path` names this very file now (the same file, not merely the same name).
-    virtual bool is_file_at(const Text& path) const = 0;
-};
-
 // What the file system says of a file at one moment: which file it is, its size and the times
 // of its last change of content and of status. A file whose stamp is the same as when this
 // program last wrote it holds what it wrote then, as far as the file system can tell; a
@@ -38,6 +29,18 @@ struct FileStamp {
     std::int64_t status_changed_seconds = 0;
     std::int64_t status_changed_nanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
+};
+
+class SharedDataFile {
+  public:
+    virtual ~SharedDataFile() = default;
+    // The whole content from the first byte on; nullopt when reading fails.
+    virtual std::optional<ByteSet> read_all() = 0;
+    // Whether `path` names this very file now (the same file, not merely the same name).
+    virtual bool is_file_at(const Text& path) const = 0;
+    // The stamp of the file this handle holds, whatever the path names
+    // now; nullopt when the system does not tell it.
+    virtual std::optional<FileStamp> stamp() const = 0;
 };
 
 // Whether a save waits until its bytes are on the disk (the file's data, and for a

@@ -69,6 +69,8 @@ class PosixSharedFile final : public SharedDataFile {
                status.st_ino == inode_;
     }
 
+    std::optional<FileStamp> stamp() const override { return stamp_of_open_file(descriptor_); }
+
   private:
     int descriptor_;
     dev_t device_;

@@ -143,6 +143,8 @@ class WindowsSharedFile final : public SharedDataFile {
         return identity_of(other.get()) == identity_;
     }
 
+    std::optional<FileStamp> stamp() const override { return stamp_of(handle_.get()); }
+
   private:
     Handle handle_;
     std::optional<FileIdentity> identity_;

@@ -5,6 +5,13 @@
 
 namespace zerlith::edit_box {
 
+namespace {
+
+// The least a text grows by, so that typing into a short text does not copy it every time.
+constexpr std::size_t kLeastGrowth = std::size_t{64} << 10;
+
+}  // namespace
+
 std::string_view Document::line_bytes(std::size_t line) const {
     const std::size_t start = lines_.line_start(bytes_, line);
     return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
@@ -25,6 +32,7 @@ void Document::set_text(Text text) {
 
 void Document::append(std::string_view text) {
     const std::size_t end = bytes_.size();
+    make_room_for(text.size());
     count_change(true);
     bytes_.append(text);
     lines_.update(bytes_, end, 0, text.size());
@@ -78,7 +86,19 @@ std::optional<Edit> Document::apply(std::optional<Edit> taken, bool backwards) {
     return made;
 }
 
+void Document::make_room_for(std::size_t added) {
+    const std::size_t needed = bytes_.size() + added;
+    if (needed <= bytes_.capacity())
+        return;
+    // A string of its own, since the standard string's own growth doubles at the least.
+    Text grown;
+    grown.reserve(needed + std::max(bytes_.size() / 8, kLeastGrowth));
+    grown.append(bytes_);
+    bytes_ = std::move(grown);
+}
+
 void Document::replace(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    make_room_for(inserted.size() > removed ? inserted.size() - removed : 0);
     count_change(pos == bytes_.size() && removed == 0);
     bytes_.replace(pos, removed, inserted.data(), inserted.size());
     lines_.update(bytes_, pos, removed, inserted.size());
