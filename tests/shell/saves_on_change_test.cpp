@@ -86,12 +86,17 @@ TEST_F(SavesOnChange, ARunsAppendsFromTheFirstOnGoIntoTheFileStartUpLoaded) {
     start();
     const std::optional<ino_t> loaded = inode_of(pr2);
     ASSERT_TRUE(loaded);
+    // The loaded text has room for the run: the box does not copy it at the first append.
+    const auto* box = window->findChild<GbkEditBox*>(QString::fromUtf8("多行编辑框"));
+    ASSERT_NE(box, nullptr);
+    const char* const bytes = box->text().data();
     for (const char* piece :
          {" 百度权重：2\r\n", " 百度快照：2026-12-1\r\n", " 百度收录：100\r\n"}) {
         view().append_to_edit_box(Control::多行编辑框, piece);
         EXPECT_EQ(read_file(pr2), view().read_control_text(Control::多行编辑框));
         EXPECT_EQ(inode_of(pr2), loaded) << "the whole text was saved for " << piece;
     }
+    EXPECT_EQ(box->text().data(), bytes) << "the box's text was copied into a larger piece";
 }
 
 void append_to_file(const std::string& path, const std::string& bytes) {

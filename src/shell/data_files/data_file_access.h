@@ -6,6 +6,7 @@
 // reading and writing, a save needs the file to itself, the read-only attribute refuses both,
 // and a save replaces the file through a temporary file.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,8 +35,11 @@ struct FileStamp {
 class SharedDataFile {
   public:
     virtual ~SharedDataFile() = default;
-    // The whole content from the first byte on; nullopt when reading fails.
-    virtual std::optional<ByteSet> read_all() = 0;
+    // The whole content from the first byte on, with room for `room_after` more bytes
+    // behind it, unused, so that the text can grow without being copied at once; nullopt
+    // when reading fails. Throws std::bad_alloc (or std::length_error, past what a string
+    // can hold) when the memory cannot be had.
+    virtual std::optional<ByteSet> read_all(std::size_t room_after) = 0;
     // Whether `path` names this very file now (the same file, not merely the same name).
     virtual bool is_file_at(const Text& path) const = 0;
     // The stamp of the file this handle holds, whatever the path names

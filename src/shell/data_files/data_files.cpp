@@ -19,13 +19,20 @@ DataFiles::LoadedText DataFiles::load_with_stamp(const Text& path) {
     // program's write during the read would leave looking unchanged afterwards is no stamp
     // of the bytes read.
     const std::optional<FileStamp> before = file->stamp();
+    // With room for the box's appends to come, so that the first of them does not copy the
+    // history; without it when that much memory cannot be had.
+    const std::size_t room = before ? room_to_grow(before->size) : 0;
     std::optional<ByteSet> content;
-    try {
-        content = file->read_all();
-    } catch (const std::bad_alloc&) {
-        loaded.too_large = true;
-    } catch (const std::length_error&) {  // past the most a text can hold (2 GiB in 32 bits)
-        loaded.too_large = true;
+    for (const std::size_t room_after : {room, std::size_t{0}}) {
+        try {
+            content = file->read_all(room_after);
+            loaded.too_large = false;
+            break;
+        } catch (const std::bad_alloc&) {
+            loaded.too_large = true;
+        } catch (const std::length_error&) {  // past what a text can hold (2 GiB in 32 bits)
+            loaded.too_large = true;
+        }
     }
     const std::optional<FileStamp> after = file->stamp();
     open_files_.push_back(std::move(file));

@@ -5,13 +5,6 @@
 
 namespace zerlith::edit_box {
 
-namespace {
-
-// The least a text grows by, so that typing into a short text does not copy it every time.
-constexpr std::size_t kLeastGrowth = std::size_t{64} << 10;
-
-}  // namespace
-
 std::string_view Document::line_bytes(std::size_t line) const {
     const std::size_t start = lines_.line_start(bytes_, line);
     return std::string_view(bytes_).substr(start, lines_.line_end(bytes_, line) - start);
@@ -92,7 +85,7 @@ void Document::make_room_for(std::size_t added) {
         return;
     // A string of its own, since the standard string's own growth doubles at the least.
     Text grown;
-    grown.reserve(needed + std::max(bytes_.size() / 8, kLeastGrowth));
+    grown.reserve(needed + room_to_grow(bytes_.size()));
     grown.append(bytes_);
     bytes_ = std::move(grown);
 }

@@ -63,7 +63,7 @@ class Document {
     std::optional<Edit> redo();
 
   private:
-    // Room for `added` more bytes. The text grows by an eighth of its size at a time, not by
+    // Room for `added` more bytes. The text grows by room_to_grow() at a time, not by
     // doubling: a history of hundreds of MiB in a 32-bit process grows into a new piece only
     // a little larger than itself, beside the old one until it is copied.
     void make_room_for(std::size_t added);
