@@ -1,6 +1,7 @@
 #include "shell/data_files/data_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -21,7 +22,9 @@ DataFiles::LoadedText DataFiles::load_with_stamp(const Text& path) {
     const std::optional<FileStamp> before = file->stamp();
     // With room for the box's appends to come, so that the first of them does not copy the
     // history; without it when that much memory cannot be had.
-    const std::size_t room = before ? room_to_grow(before->size) : 0;
+    const std::size_t room = before && before->size <= SIZE_MAX
+                                 ? room_to_grow(static_cast<std::size_t>(before->size))
+                                 : 0;
     std::optional<ByteSet> content;
     for (const std::size_t room_after : {room, std::size_t{0}}) {
         try {
