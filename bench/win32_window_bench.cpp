@@ -1,7 +1,9 @@
 // The Win32 window at report-history size, under Wine: setting 64 MiB into a multi-line box,
-// an append with its save at 64 MiB of history, and the start-up of the window with 2 x 32 MiB
-// of history, each beside a baseline measured in the same run (a copy of the bytes, a plain
-// write and replace of the file, reading the two files alone).
+// a key typed into a box holding one line of 2 MB, an append with its save at 64 MiB of
+// history, and the start-up of the window with 2 x 32 MiB of history, each beside a baseline
+// measured in the same run (a plain read of the bytes from a file, the same key typed into the
+// same bytes in short lines, a plain write and replace of the file, reading the two files
+// alone).
 //   win32_window_bench [rounds]   prints "<figure> <median ms>" lines
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lookups/gbk_conversion.h"
@@ -27,9 +30,12 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-double median_ms(int rounds, const std::function<void()>& round) {
+// The median of `rounds` timed rounds, each after its untimed `prepare`.
+double median_ms(
+    int rounds, const std::function<void()>& round, const std::function<void()>& prepare = [] {}) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
+        prepare();
         const auto start = std::chrono::steady_clock::now();
         round();
         ms.push_back(
@@ -89,6 +95,30 @@ Text read_file(const std::string& path) {
     return text;
 }
 
+// Domain-like words of eight bytes, each followed by `separator` (two bytes), up to `size`.
+Text words_of(std::size_t size, const char* separator) {
+    Text text;
+    text.reserve(size + 16);
+    for (unsigned i = 0; text.size() < size; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%03u.com%s", i % 1000, separator);
+        text += word;
+    }
+    return text;
+}
+
+// One key typed into the middle of a box holding `text`, and the box painted.
+double typed_key_ms(int rounds, HWND box_window, GbkEditBox& box, const Text& text) {
+    box.set_text(text);
+    box.set_selection(text.size() / 2, text.size() / 2);
+    SetFocus(box_window);
+    paint_now(box_window);
+    return median_ms(rounds, [&] {
+        SendMessageW(box_window, WM_CHAR, L'x', 1);
+        paint_now(box_window);
+    });
+}
+
 }  // namespace
 }  // namespace zerlith
 
@@ -120,13 +150,29 @@ int main(int argc, char** argv) {
     HWND pr_box = window.control(Control::pr编辑框);
     GbkEditBox* box = GbkEditBox::of(pr_box);
 
-    // Setting 64 MiB into a box (no handler: the window's events are not live yet).
+    // Setting 64 MiB into a box as start-up does, the text moved in (no handler: the window's
+    // events are not live yet), beside reading as many bytes from a file.
+    write_file(pr_file, history);
     Text copy;
-    print("copy of 64 MiB (baseline)", median_ms(rounds, [&] { copy = history; }));
-    print("set 64 MiB into a box and paint it", median_ms(rounds, [&] {
-              box->set_text(history);
-              paint_now(pr_box);
-          }));
+    print("read 64 MiB from a file (baseline)",
+          median_ms(rounds, [&] { copy = read_file(pr_file); }));
+    print("set 64 MiB into a box and paint it", median_ms(
+                                                    rounds,
+                                                    [&] {
+                                                        box->set_text(std::move(copy));
+                                                        paint_now(pr_box);
+                                                    },
+                                                    [&] { copy = history; }));
+
+    // A key typed into the middle of 2 MB, in a box of 多行域名编辑框's size whose changes go
+    // nowhere: the bytes as one line (blank-separated words) beside the same in short lines.
+    HWND typing_window = GbkEditBox::create(window.window(), 0x7F00, 188, 8, 175, 312);
+    GbkEditBox* typing_box = GbkEditBox::of(typing_window);
+    print("a key typed into 2 MB of 10-byte lines (baseline)",
+          typed_key_ms(rounds, typing_window, *typing_box, words_of(2 * kMiB, "\r\n")));
+    print("a key typed into a 2 MB line",
+          typed_key_ms(rounds, typing_window, *typing_box, words_of(2 * kMiB, "  ")));
+    DestroyWindow(typing_window);
 
     // An append with its save: the box holds 64 MiB, pr.txt the same.
     state.build_data_paths(folder);

@@ -5,7 +5,7 @@
 # non-zero when any fuzzer found a crash, a failed property, a leak, a time-out or an
 # out-of-memory, naming the file that holds the input.
 #
-# Usage: scripts/fuzz.sh [--seconds-per-fuzzer N]   (default 25: about 100 s for all seven)
+# Usage: scripts/fuzz.sh [--seconds-per-fuzzer N]   (default 25: about 100 s for all eight)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +40,7 @@ fuzzers=(
   "baidu_snapshot_pattern_fuzzer 2048"
   "utf8_to_gbk_fuzzer 4096"
   "gbk_edit_box_fuzzer 2048"
+  "report_reader_fuzzer 4096"
 )
 
 # Qt and fontconfig keep some memory until the process ends; tests/sanitizers/lsan.supp

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs Zerlith for the user who runs it, as a per-user desktop program:
-#   PREFIX/lib/zerlith/zerlith   the program, and beside it
+#   PREFIX/lib/zerlith/zerlith   the program, the report program zerlith-report, and beside them
 #   PREFIX/lib/zerlith/data/     its data folder (domain list, reports, pause), the user's own
-#   PREFIX/bin/zerlith           the launcher, a link to the program
+#   PREFIX/bin/zerlith           the launcher, a link to the program (and bin/zerlith-report)
 #   PREFIX/share/...             desktop entry, icons, AppStream metadata, licence
 # The program keeps its data beside its own file, so it is never installed into a folder the
 # user cannot write: run this as yourself; it asks sudo only for the Debian packages.
@@ -148,6 +148,8 @@ echo
 echo "Zerlith is installed for $(id -un) in $prefix:"
 echo "  the program and its data folder: $program_folder, $data_folder"
 echo "  the launcher: $prefix/bin/zerlith, and Zerlith in the desktop's menu"
+echo "  the reports as a table and a page: $prefix/bin/zerlith-report (the menu entry's"
+echo "  action \"Export report\"), written into $program_folder/reports"
 case ":$PATH:" in
   *":$prefix/bin:"*) ;;
   *) echo "  ($prefix/bin is not on your PATH: start it from the menu or by its full path)" ;;

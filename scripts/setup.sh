@@ -18,6 +18,9 @@ packages=(
   qt6-svg-dev desktop-file-utils appstream xdg-utils
   # scripts/fuzz.sh: clang with libFuzzer, and llvm-symbolizer for the sanitizers' reports
   clang libclang-rt-14-dev llvm
+  # The report page's tests and screenshot: headless chromium, driven over its DevTools pipe
+  # by Python's standard library
+  chromium python3
   # scripts/netns_run.sh: the network namespace of the tests that ask the services' hosts
   iproute2 util-linux mount
 )

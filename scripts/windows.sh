@@ -95,15 +95,18 @@ case "$command" in
     ;;
   test)
     configure_and_build
-    # One Wine prefix for the build folder, made once and reused by every test.
+    # One Wine prefix for the build folder, made once and reused by every test, served by one
+    # wineserver for the whole run (wine_ctest.sh says why). Prefixes that single tests make
+    # for themselves are theirs. The window tests need a display: a virtual one when there is
+    # none.
     export ZERLITH_WINEPREFIX="$PWD/$build/wineprefix"
-    # The window tests need a display: a virtual one when there is none.
     status=0
+    ctest_run=(bash scripts/wine_ctest.sh --test-dir "$build" --output-on-failure -j "$jobs"
+      --timeout 600)
     if [ -n "${DISPLAY:-}" ]; then
-      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
+      "${ctest_run[@]}" || status=$?
     else
-      xvfb-run -a -s "-screen 0 1024x768x24" \
-        ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || status=$?
+      xvfb-run -a -s "-screen 0 1024x768x24" "${ctest_run[@]}" || status=$?
     fi
     # Why the cases skipped under Wine were skipped (ctest shows no output of a skipped test).
     log="$build/Testing/Temporary/LastTest.log"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Win32 window's figures under Wine beside the Qt window's on Linux, measured one after the
 # other in this run: 64 MiB set into a box, an append with its save at 64 MiB, start-up with
-# 2 x 32 MiB of history. Each side prints its own baselines (a copy of the bytes, a plain write
+# 2 x 32 MiB of history, and under Wine a key typed into a 2 MB line. Each side prints its own
+# baselines (a plain read or a copy of the bytes, the same key in short lines, a plain write
 # and replace, the empty program and a plain read of the files). Build folders:
 # ZERLITH_BUILD_DIR (Linux, default build) and ZERLITH_WINDOWS_BUILD_DIR (Windows, default
 # build-windows). Usage: scripts/windows_window_bench.sh [rounds]

@@ -35,8 +35,8 @@ std::optional<std::string_view> header_value(std::string_view line, std::string_
     return trimmed(line.substr(name.size() + 1));
 }
 
-// A Content-Length that is a positive decimal number; any other value announces nothing.
-std::optional<std::size_t> positive_number(std::string_view value) {
+// A Content-Length that is a decimal number; any other value announces nothing.
+std::optional<std::size_t> decimal_number(std::string_view value) {
     if (value.empty())
         return std::nullopt;
     std::size_t n = 0;
@@ -46,7 +46,7 @@ std::optional<std::size_t> positive_number(std::string_view value) {
             return std::nullopt;
         }
     }
-    return n > 0 ? std::optional<std::size_t>(n) : std::nullopt;
+    return n;
 }
 
 bool contains_chunked(std::string_view value) {
@@ -99,10 +99,10 @@ std::size_t CurlTransfer::take(std::string_view data) {
 bool CurlTransfer::read_header_line(std::string_view line) {
     last_activity_ = Clock::now();
     if (line.starts_with("HTTP/")) {
-        head_ = Head{};  // a new response: after a 1xx one, or a proxy's tunnel
+        head_ = Head{};  // a new response, after a 1xx one
     } else if (const auto length = header_value(line, "Content-Length")) {
         if (!head_.seen_content_length)
-            head_.content_length = positive_number(*length);
+            head_.content_length = decimal_number(*length);
         head_.seen_content_length = true;
     } else if (const auto coding = header_value(line, "Transfer-Encoding")) {
         head_.chunked = head_.chunked || contains_chunked(*coding);
@@ -124,6 +124,10 @@ bool CurlTransfer::head_complete() {
     }
     if (head_.chunked)
         head_.content_length.reset();  // the chunks tell where the body ends
+    // A final response announced empty ends with its head, also when the server keeps the
+    // connection open: no body byte will come to end it.
+    if (head_.content_length == 0u && status >= 200)
+        return false;
     if (head_.content_length)
         body_.reserve(std::min(*head_.content_length, max_body_));
     return true;

@@ -34,7 +34,7 @@ class CurlTransfer {
     // What the head of the response under way announced. A reply without a status line
     // (HTTP/0.9) has no head: its body runs until the server ends it.
     struct Head {
-        std::optional<std::size_t> content_length;  // a positive number, the first one
+        std::optional<std::size_t> content_length;  // a decimal number, the first one
         bool seen_content_length = false;
         bool chunked = false;
         std::optional<Text> location;

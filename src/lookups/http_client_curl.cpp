@@ -133,17 +133,32 @@ std::optional<Text> request_target(CURLU* url, bool whole_url) {
     return with_blanks_encoded(*target);
 }
 
-// The URL a redirect leads to, resolved against the one that was asked for; nothing when
-// it cannot be one request line.
+// The URL a redirect leads to, resolved against the one that was asked for as RFC 3986 has
+// it, with the bytes of the Location as they came: curl's parser would percent-encode those
+// of a relative reference, where a URL of its own keeps them. Dot segments are left to
+// split_url. Nothing when it cannot be one request line.
 std::optional<Text> redirect_url(CURLU* from, const Text& location) {
-    if (!fits_a_request_line(without_fragment(location)))
+    const std::string_view reference = without_fragment(location);
+    if (!fits_a_request_line(reference))
         return std::nullopt;
-    const UrlHandle to(curl_url_dup(from));
-    if (!to || curl_url_set(to.get(), CURLUPART_URL, Text(without_fragment(location)).c_str(),
-                            CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    if (scheme_length(reference) > 0)
+        return Text(reference);
+    const std::optional<Text> scheme = url_part(from, CURLUPART_SCHEME);
+    const std::optional<Text> whole = url_part(from, CURLUPART_URL);
+    const std::optional<Text> path = url_part(from, CURLUPART_PATH);
+    if (!scheme || !whole || !path)
         return std::nullopt;
+    if (reference.starts_with("//"))
+        return *scheme + ":" + Text(reference);
+    // The scheme and authority: the URL up to the "/" its path begins with.
+    const Text origin = whole->substr(0, whole->find('/', scheme->size() + 3));
+    if (reference.starts_with("/"))
+        return origin + Text(reference);
+    if (reference.empty() || reference.starts_with("?")) {
+        const std::optional<Text> query = url_part(from, CURLUPART_QUERY);
+        return origin + *path + (reference.empty() && query ? "?" + *query : Text(reference));
     }
-    return url_part(to.get(), CURLUPART_URL);
+    return origin + path->substr(0, path->rfind('/') + 1) + Text(reference);
 }
 
 // Sets the handle up for one request of the URL: the proxy the system names for it, and
@@ -153,14 +168,17 @@ bool aim(CURL* h, CURLU* url) {
     const std::optional<Text> host = url_part(url, CURLUPART_HOST);
     if (!scheme || !host)
         return false;
+    // One decision of the route, which libcurl is handed whole: the proxy with its scheme
+    // written out (so that libcurl takes it for the kind the target is written for), or ""
+    // for none, and no exemptions of libcurl's own, since proxy_for has applied them.
     const Text proxy = proxy_for(*scheme, *host);
     const bool forwarded = !proxy.empty() && !is_tunnelling_proxy(proxy) && *scheme == "http";
     const std::optional<Text> target = request_target(url, forwarded);
     if (!target)
         return false;
     curl_easy_setopt(h, CURLOPT_CURLU, url);
-    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());  // "" goes to the server itself
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "");           // the exemptions are in proxy_for
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
     curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, target->c_str());
     return true;
 }
@@ -187,9 +205,11 @@ ByteSet http_get(const Text& text, const FetchLimits& limits) {
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookies in memory, for the process
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     // A reply without a status line is a body like any other, and the Content-Length is
-    // read by the transfer itself: one of 0 or less, or no number, announces nothing.
+    // read by the transfer itself: one that is no decimal number announces nothing. The
+    // transfer reads the heads of the server's responses only, not a proxy's tunnel reply.
     curl_easy_setopt(h, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     CurlTransfer transfer(h, limits.max_body_bytes, limits.idle_timeout);
 
     // Redirects are followed here, one request at a time, so that each request has its

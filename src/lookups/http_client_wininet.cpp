@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 // Each read asks for the announced body and one byte more, at most this many bytes...
 constexpr std::size_t kMostReadBytes = 102400;
-// ... or for this many when no positive length is announced.
+// ... or for this many when no length is announced.
 constexpr std::size_t kReadBytesWithoutLength = 10240;
 
 // The accept-type list of every request, and the header text sent with it.
@@ -228,8 +228,8 @@ bool is_chunked(HINTERNET request) {
     return value.find("chunked") != Text::npos;
 }
 
-// A positive decimal number, blanks around it allowed; nothing for any other text.
-std::optional<std::size_t> positive_number(std::string_view text) {
+// A decimal number, blanks around it allowed; nothing for any other text.
+std::optional<std::size_t> decimal_number(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -243,12 +243,12 @@ std::optional<std::size_t> positive_number(std::string_view text) {
             return std::nullopt;
         }
     }
-    return n > 0 ? std::optional<std::size_t>(n) : std::nullopt;
+    return n;
 }
 
-// The body's length as the head announces it: a Content-Length that is a positive decimal
-// number, unless chunks tell where the body ends. Nothing for any other value (none, 0, -1,
-// "12x", which WinINet's own reading as a number would take for 12).
+// The body's length as the head announces it: a Content-Length that is a decimal number,
+// unless chunks tell where the body ends. Nothing for any other value (none, -1, "12x", which
+// WinINet's own reading as a number would take for 12).
 std::optional<std::size_t> announced_length(HINTERNET request) {
     char value[64] = {};
     DWORD size = sizeof value - 1;
@@ -256,14 +256,15 @@ std::optional<std::size_t> announced_length(HINTERNET request) {
         is_chunked(request)) {
         return std::nullopt;
     }
-    return positive_number(std::string_view(value, std::min<std::size_t>(size, sizeof value - 1)));
+    return decimal_number(std::string_view(value, std::min<std::size_t>(size, sizeof value - 1)));
 }
 
 // Reads the body until a read gives 0 bytes (its end) or fails, keeping what arrived. Each
 // read asks for the announced length and one byte more, at most 102400 bytes, or for 10240
 // bytes without one; and for no more than have arrived, so that the limits are looked at
 // between reads. A wait for bytes ends at the receive time-out, or when the deadline closes
-// the request. An announced length ends the body, as Windows' client does (Wine's reads on).
+// the request. An announced length ends the body, as Windows' client does (Wine's reads on);
+// an announced 0 ends it with the head, also when the server keeps the connection open.
 ByteSet read_body(HINTERNET request, const FetchLimits& limits, RequestDeadline& deadline) {
     const std::optional<std::size_t> announced = announced_length(request);
     const std::size_t most =

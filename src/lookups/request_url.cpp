@@ -1,6 +1,7 @@
 #include "lookups/request_url.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zerlith {
 
@@ -11,7 +12,20 @@ bool is_control_byte(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+bool is_scheme_byte(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
 }  // namespace
+
+std::size_t scheme_length(std::string_view url) {
+    const auto end = std::find_if_not(url.begin(), url.end(), is_scheme_byte);
+    if (end == url.begin() || end == url.end() || *end != ':' ||
+        !std::isalpha(static_cast<unsigned char>(url.front()))) {
+        return 0;
+    }
+    return static_cast<std::size_t>(end - url.begin());
+}
 
 std::string_view without_fragment(std::string_view url) {
     return url.substr(0, url.find('#'));

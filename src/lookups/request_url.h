@@ -1,11 +1,16 @@
 #pragma once
 // What of a URL goes into a request line, and in what form.
 
+#include <cstddef>
 #include <string_view>
 
 #include "lookups/text.h"
 
 namespace zerlith {
+
+// The length of the scheme a URL or reference begins with ("http" of "http://h/"): a letter,
+// then letters, digits, "+", "-" or ".", up to a ":". 0 when it begins with none.
+std::size_t scheme_length(std::string_view url);
 
 // The part of a URL that a request is made of: everything before its first "#".
 std::string_view without_fragment(std::string_view url);

@@ -107,6 +107,33 @@ TEST_F(InstallForUser, EntryStartsTheLauncherByItsFullPath) {
     EXPECT_EQ(desktop_entry_value(entry, "TryExec"), installed.launcher());
 }
 
+TEST_F(InstallForUser, ReportProgramIsBesideTheProgramOnTheLauncherPathAndAnActionOfTheEntry) {
+    const std::string report_launcher = installed.prefix() + "/bin/zerlith-report";
+    ASSERT_TRUE(fs::is_symlink(report_launcher));
+    EXPECT_TRUE(fs::read_symlink(report_launcher).is_relative());
+    EXPECT_TRUE(fs::equivalent(report_launcher, installed.program_folder() + "/zerlith-report"));
+    const std::string entry = entry_text(installed);
+    EXPECT_EQ(desktop_entry_value(entry, "Actions"), "export-report;");
+    const std::string action = entry.substr(entry.find("[Desktop Action export-report]"));
+    EXPECT_NE(action.find("\nName[zh_CN]=导出报告\n"), std::string::npos) << action;
+    EXPECT_NE(action.find("\nExec=\"" + report_launcher + "\"\n"), std::string::npos) << action;
+
+    // Started through its launcher from elsewhere, it reads the installed data folder and
+    // writes beside the installed program.
+    write_file(
+        installed.data_folder() + "/pr2.txt",
+        testing::gbk(" 域名： example.org\r\n\r\n PR：3\r\n\r\n =====   报告完毕  =====\r\n\r\n"));
+    const e2e::ToolResult exported =
+        e2e::run_tool({"bash", "-c", "cd \"$1\" && exec \"$0\" --no-open", report_launcher,
+                       installed.elsewhere_folder()},
+                      base_environment(installed.home_folder()), kToolDeadline);
+    ASSERT_TRUE(exported.succeeded()) << exported.output;
+    const std::string table =
+        read_file(installed.program_folder() + "/reports/history.csv").value_or("");
+    EXPECT_NE(table.find("\r\n1,1,example.org,3,"), std::string::npos) << table;
+    EXPECT_TRUE(fs::is_regular_file(installed.program_folder() + "/reports/history.html"));
+}
+
 TEST_F(InstallForUser, IconTheEntryNamesIsInstalledAtEverySizeAndScalable) {
     ASSERT_FALSE(desktop_entry_value(entry_text(installed), "Icon").empty());
     for (const int side : kProgramIconSides) {

@@ -64,7 +64,7 @@ TEST(PortableArchive, IsTheProgramsFolderWithItsDataFolderLicenceAndNote) {
     std::set<std::string> entries;
     for (const auto& entry : fs::directory_iterator(program_folder))
         entries.insert(entry.path().filename().string());
-    EXPECT_EQ(entries, (std::set<std::string>{"zerlith", "data", "LICENSE", "README.txt"}));
+    EXPECT_EQ(entries, (std::set<std::string>{"zerlith", "zerlith-report", "data", "LICENSE", "README.txt"}));
     EXPECT_TRUE(fs::is_directory(program_folder + "/data"));
     EXPECT_TRUE(fs::is_empty(program_folder + "/data"));
     EXPECT_EQ(::access((program_folder + "/zerlith").c_str(), X_OK), 0);

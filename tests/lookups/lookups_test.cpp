@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "lookups/lookup_procedure.h"
@@ -71,13 +73,16 @@ TEST_F(NineLookups, DomainWithLineBreaksAfterANumberSignIsAskedForUpToIt) {
     EXPECT_EQ(requests[0].target, "http://pr.links.cn/tool/pr/index.php?website=abcd.com");
 }
 
-TEST_F(NineLookups, PageWhoseContentLengthIsNoPositiveNumberIsReadWhole) {
-    for (const std::string& value : {"-1"s, "0"s, "none"s}) {
+// A Content-Length that is no number announces nothing; one of 0 announces the empty page.
+TEST_F(NineLookups, PageIsReadAsItsContentLengthAnnounces) {
+    for (const auto& [value, line] :
+         {std::pair{"-1"s, " PR：4\r\n"s}, std::pair{"none"s, " PR：4\r\n"s},
+          std::pair{"0"s, " PR：0\r\n"s}}) {
         LoopbackHttpServer services(
             testing::always_answer("HTTP/1.0 200 OK\r\nContent-Length: " + value + "\r\n\r\n" +
                                    gbk_page("<img src=\"../img/pr/4\r\n\">")));
         testing::use_http_proxy(services.base_url());
-        EXPECT_EQ(PR("a.com"), gbk(" PR：4\r\n")) << "Content-Length: " << value;
+        EXPECT_EQ(PR("a.com"), gbk(line)) << "Content-Length: " << value;
     }
 }
 

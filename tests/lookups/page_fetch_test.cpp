@@ -2,6 +2,7 @@
 
 #include <future>
 #include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,12 +70,12 @@ TEST_F(PageFetch, BodyComesBackWhateverTheResponseShape) {
     }
 }
 
-// A Content-Length that is no positive number announces nothing: the body is read until
-// the server ends it, as when there is none.
-TEST_F(PageFetch, ContentLengthThatIsNoPositiveNumberLosesNothing) {
+// A Content-Length that is no decimal number announces nothing: the body is read until the
+// server ends it, as when there is none.
+TEST_F(PageFetch, ContentLengthThatIsNoNumberLosesNothing) {
     const std::string body = "<img src=\"../img/pr/4\r\n\">";
     for (const std::string& value :
-         {"-1"s, "0"s, "-0"s, "abc"s, ""s, "12x"s, "1 2"s, "99999999999999999999999"s}) {
+         {"-1"s, "-0"s, "+0"s, "abc"s, ""s, "12x"s, "1 2"s, "99999999999999999999999"s}) {
         LoopbackHttpServer server(
             always_answer("HTTP/1.0 200 OK\r\nContent-Length: " + value + "\r\n\r\n" + body));
         EXPECT_EQ(fetch_page(server.base_url() + "/"), body) << "Content-Length: " << value;
@@ -87,6 +88,22 @@ TEST_F(PageFetch, PositiveContentLengthEndsTheBody) {
         c.hold(60s);
     });
     EXPECT_EQ(fetch_page(server.base_url() + "/"), "hello");
+}
+
+// A Content-Length of 0 ends the body with the head, also when the server keeps the
+// connection open (as a keep-alive server does) and sends more: the client hangs up first.
+TEST_F(PageFetch, ContentLengthOfZeroEndsTheBodyAtOnce) {
+    for (const std::string& value : {"0"s, "000"s}) {
+        std::promise<bool> client_left;
+        LoopbackHttpServer server([&](const ReceivedRequest&, Connection& c) {
+            c.send("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: " + value +
+                   "\r\n\r\nnot part of the page");
+            client_left.set_value(c.hold(60s));
+        });
+        EXPECT_EQ(fetch_page(server.base_url() + "/", short_limits()), "")
+            << "Content-Length: " << value;
+        EXPECT_TRUE(client_left.get_future().get()) << "Content-Length: " << value;
+    }
 }
 
 // A server that answers with the body alone and closes, as HTTP/0.9 servers do.
@@ -114,6 +131,39 @@ TEST_F(PageFetch, FollowsRedirectsAndKeepsCookiesForTheProcess) {
     std::thread other([&] { later = fetch_page(server.base_url() + "/other"); });
     other.join();
     EXPECT_EQ(later, "cookie=visit=one");
+}
+
+// A relative Location is resolved against the URL it answered with its bytes as they came,
+// as an absolute one is: only a blank goes as %20.
+TEST_F(PageFetch, RedirectKeepsTheBytesOfTheLocation) {
+    struct Case {
+        const char* what;
+        std::string location;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"absolute path", "/final?w=\xb0\xd9\xb6\xc8 x", "/final?w=\xb0\xd9\xb6\xc8%20x"},
+        {"relative path", "final/\xd6\xd0 \xce\xc4?q= x", "/dir/final/\xd6\xd0%20\xce\xc4?q=%20x"},
+        {"query alone", "?w=\xb0\xd9 x", "/dir/start?w=\xb0\xd9%20x"},
+        {"dot segments", "../up/./\xb0\xd9#\xb6\xc8", "/up/\xb0\xd9"},
+        {"unsafe and percent bytes", "/q?w=<b>\"|^`{}%3A", "/q?w=<b>\"|^`{}%3A"},
+        {"network path", "//HOST/net?\xb0\xd9 x", "/net?\xb0\xd9%20x"},
+        {"absolute URL", "http://HOST/abs?\xb0\xd9 x", "/abs?\xb0\xd9%20x"},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server([&](const ReceivedRequest& r, Connection& conn) {
+            std::string location = c.location;
+            if (const std::size_t host = location.find("HOST"); host != std::string::npos)
+                location.replace(host, 4, r.header("Host"));
+            conn.send(r.target == "/dir/start?old"
+                          ? http_response(302, "moved", true, "Location: " + location + "\r\n")
+                          : http_response(200, "final page"));
+        });
+        EXPECT_EQ(fetch_page(server.base_url() + "/dir/start?old"), "final page") << c.what;
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u) << c.what;
+        EXPECT_EQ(requests[1].request_line, "GET " + c.target + " HTTP/1.0") << c.what;
+    }
 }
 
 TEST_F(PageFetch, RedirectLoopEndsWithTheEmptyPage) {
@@ -144,39 +194,6 @@ TEST_F(PageFetch, UrlIsSentAsTheClientSplitsIt) {
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 1u) << c.what;
         EXPECT_EQ(requests[0].target, c.target) << c.what;
-    }
-}
-
-// The request target carries the URL's bytes as they are, GBK bytes included, whether the
-// request goes to the server itself or to a proxy; only a blank goes as %20.
-TEST_F(PageFetch, RequestLineCarriesTheBytesOfTheUrlOnEveryPath) {
-    struct Case {
-        const char* what;
-        std::string path;
-        std::string target;
-    };
-    const Case cases[] = {
-        {"GBK bytes in the path", "/baidu/\xd6\xd0\xce\xc4.com/", "/baidu/\xd6\xd0\xce\xc4.com/"},
-        {"GBK bytes in the query", "/baidu?word=\xd6\xd0\xce\xc4.com",
-         "/baidu?word=\xd6\xd0\xce\xc4.com"},
-        {"blank in the path", "/baidu/ a.com/", "/baidu/%20a.com/"},
-        {"percent sequences kept", "/s?wd=domain%3A\xb0\xd9", "/s?wd=domain%3A\xb0\xd9"},
-        {"everything from # dropped", "/baidu/\xb0\xd9#\xb6\xc8", "/baidu/\xb0\xd9"},
-    };
-    for (const Case& c : cases) {
-        testing::clear_proxy_environment();
-        LoopbackHttpServer server(always_answer(http_response(200, "direct")));
-        EXPECT_EQ(fetch_page(server.base_url() + c.path), "direct") << c.what;
-        ASSERT_EQ(server.requests().size(), 1u) << c.what;
-        EXPECT_EQ(server.requests()[0].request_line, "GET " + c.target + " HTTP/1.0") << c.what;
-
-        LoopbackHttpServer proxy(always_answer(http_response(200, "proxied")));
-        testing::use_http_proxy(proxy.base_url());
-        EXPECT_EQ(fetch_page("http://rank.aizhan.com" + c.path), "proxied") << c.what;
-        ASSERT_EQ(proxy.requests().size(), 1u) << c.what;
-        EXPECT_EQ(proxy.requests()[0].request_line,
-                  "GET http://rank.aizhan.com" + c.target + " HTTP/1.0")
-            << c.what;
     }
 }
 
@@ -238,28 +255,6 @@ TEST_F(PageFetch, SplitLimitsOfHostUserPasswordAndPath) {
         EXPECT_EQ(fetch_page(c.url), c.fetched ? "via proxy" : "") << c.url.size();
         EXPECT_EQ(proxy.requests().size(), before + (c.fetched ? 1 : 0)) << c.url.size();
     }
-}
-
-TEST_F(PageFetch, UsesTheProxyOfTheEnvironment) {
-    LoopbackHttpServer proxy(always_answer(http_response(200, "proxied page")));
-    testing::use_http_proxy(proxy.base_url());
-    EXPECT_EQ(fetch_page("http://www.baidu.com/baidu?word=a.com#frag"), "proxied page");
-    const auto requests = proxy.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].request_line, "GET http://www.baidu.com/baidu?word=a.com HTTP/1.0");
-    EXPECT_EQ(requests[0].header("User-Agent"),
-              "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
-}
-
-TEST_F(PageFetch, HostsTheEnvironmentExemptsAreAskedDirectly) {
-    LoopbackHttpServer proxy(always_answer(http_response(200, "via proxy")));
-    LoopbackHttpServer server(always_answer(http_response(200, "direct")));
-    testing::use_http_proxy(proxy.base_url());
-    setenv("no_proxy", "localhost, 127.0.0.1", 1);
-    EXPECT_EQ(fetch_page(server.base_url() + "/baidu/\xb0\xd9.com/"), "direct");
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].request_line, "GET /baidu/\xb0\xd9.com/ HTTP/1.0");
-    EXPECT_EQ(proxy.connection_count(), 0u);
 }
 
 TEST_F(PageFetch, UnreachableServerGivesTheEmptyPage) {

@@ -79,11 +79,11 @@ TEST(PageFetchOnWinInet, BodyComesBackWhateverTheResponseShape) {
     }
 }
 
-// A Content-Length that is no positive number makes each read ask for 10240 bytes; the body
-// still runs until the server ends it.
-TEST(PageFetchOnWinInet, ContentLengthThatIsNoPositiveNumberLosesNothing) {
+// A Content-Length that is no number makes each read ask for 10240 bytes; the body still
+// runs until the server ends it.
+TEST(PageFetchOnWinInet, ContentLengthThatIsNoNumberLosesNothing) {
     const std::string body = "<img src=\"../img/pr/4\r\n\">";
-    for (const std::string& value : {"-1"s, "0"s, "abc"s, "12x"s}) {
+    for (const std::string& value : {"-1"s, "+0"s, "abc"s, "12x"s}) {
         LoopbackHttpServer server(
             always_answer("HTTP/1.0 200 OK\r\nContent-Length: " + value + "\r\n\r\n" + body));
         EXPECT_EQ(fetch_page(server.base_url() + "/"), body) << "Content-Length: " << value;
@@ -96,6 +96,16 @@ TEST(PageFetchOnWinInet, PositiveContentLengthEndsTheBody) {
         c.hold(60s);
     });
     EXPECT_EQ(fetch_page(server.base_url() + "/", short_limits()), "hello");
+}
+
+// No body byte will come to end a body announced empty, even when the server keeps the
+// connection open: the fetch ends with the head, well before the idle limit.
+TEST(PageFetchOnWinInet, ContentLengthOfZeroEndsTheBodyAtOnce) {
+    LoopbackHttpServer server([](const ReceivedRequest&, Connection& c) {
+        c.send("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nnot part of the page");
+        c.hold(60s);
+    });
+    EXPECT_EQ(fetch_page(server.base_url() + "/", short_limits()), "");
 }
 
 TEST(PageFetchOnWinInet, ReplyWithoutStatusLineIsTheBody) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lookups/pattern.h"
+#include "lookups/thread_cpu_time.h"
 #include "support/gbk.h"
 
 namespace zerlith {
@@ -16,7 +17,9 @@ namespace {
 using namespace std::string_literals;
 
 // Ends the (death test's child) process with code 124 after the time, from a thread of its
-// own, should the work at hand not end by then.
+// own, should the work at hand not end by then. The time is the wall clock's and generous: it
+// only keeps a hang from holding the test, whatever else the machine is busy with.
+constexpr std::chrono::seconds kHangLimit{120};
 void end_process_after(std::chrono::seconds limit) {
     std::thread([limit] {
         std::this_thread::sleep_for(limit);
@@ -59,7 +62,7 @@ TEST(PatternObject, CompileFailureLeavesTheObjectEmptyAndFindingNothing) {
 
 // Boost.Regex 1.74 never returns from compiling a possessive repeat that a "(?#...)" comment
 // follows (boostorg/regex issue 140); the 百度快照 pattern takes any domain as it is. Each
-// pattern is compiled in a child process that ends after 10 s if the compile hangs.
+// pattern is compiled in a child process that ends if the compile hangs.
 TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCompiledForEver) {
     const std::string patterns[] = {
         "1?+(?#)1",
@@ -74,7 +77,7 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
     for (const std::string& pattern : patterns) {
         EXPECT_EXIT(
             {
-                end_process_after(std::chrono::seconds(10));
+                end_process_after(kHangLimit);
                 PatternObject p;
                 const bool compiled = p.create(pattern);
                 std::_Exit(!compiled && !p.compiled() && p.search_all("1?1").empty() ? 0 : 1);
@@ -87,7 +90,8 @@ TEST(PatternObjectDeathTest, APossessiveRepeatBeforeACommentIsRefusedInsteadOfCo
 // A long pattern made Boost's own complexity limit (pattern bytes squared times text bytes)
 // no bound: the 百度快照 pattern of a 307-byte domain with nested repeats took 11 s on a
 // 5 KB page, and a search of all gave every next search a fresh limit. Each search of all
-// runs in a child process that ends after 10 s; it must end well before.
+// runs in a child process and must end within a few times the one second of processor time
+// that bounds it: measured on its own thread, so a busy machine does not change the outcome.
 TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
     struct Case {
         std::string pattern;
@@ -107,11 +111,15 @@ TEST(PatternObjectDeathTest, ASearchOfAllEndsWithinItsWorkBound) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                end_process_after(std::chrono::seconds(10));
+                end_process_after(kHangLimit);
                 PatternObject p;
                 if (!p.create(c.pattern))
                     std::_Exit(2);
-                std::_Exit(p.search_all(c.text).size() <= c.most_matches ? 0 : 1);
+                const auto started = thread_cpu_time();
+                const std::size_t matches = p.search_all(c.text).size();
+                if (thread_cpu_time() - started > std::chrono::seconds(5))
+                    std::_Exit(3);
+                std::_Exit(matches <= c.most_matches ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")
             << c.pattern.substr(0, 20);

@@ -120,6 +120,45 @@ inline std::string test_program_folder() {
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
+// A program started with `arguments` in `folder` and waited for (a minute at most): its exit
+// code, and what it wrote to its standard output.
+struct ProgramOutput {
+    DWORD status = 1;
+    std::string output;
+};
+inline ProgramOutput run_for_output(const std::string& program, const std::string& arguments,
+                                    const std::string& folder) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE from_program = nullptr;
+    HANDLE program_output = nullptr;
+    if (!CreatePipe(&from_program, &program_output, &inherited, 0))
+        return {1, "no pipe"};
+    SetHandleInformation(from_program, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = program_output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string command = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+    const BOOL started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, folder.c_str(), &startup, &process);
+    CloseHandle(program_output);
+    ProgramOutput result;
+    char buffer[512];
+    DWORD got = 0;
+    while (started && ReadFile(from_program, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        result.output.append(buffer, got);
+    CloseHandle(from_program);
+    if (!started)
+        return {1, "did not start: " + command};
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, &result.status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return result;
+}
+
 // Another process (file_holder.exe) that opens a file for reading and writing, sharing what it
 // is told, and holds it until this object goes. held() tells whether its open succeeded.
 class FileHeldElsewhere {

@@ -196,6 +196,75 @@ TEST_F(Win32GbkEditBoxTest, LongLinesWrapAtTheBoxWidth) {
     EXPECT_LT(box_->caret_position(), line.size());
 }
 
+SCROLLINFO scroll_info(HWND box) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(box, SB_VERT, &info);
+    return info;
+}
+
+// The bar counts the rows of a long line: scrolling down it moves the thumb, and the thumb
+// dragged half way shows the middle of the line.
+TEST_F(Win32GbkEditBoxTest, TheScrollBarsThumbMovesAlongALongWrappedLine) {
+    Text line;
+    for (int i = 0; line.size() < 40000; ++i)
+        line += "www.example" + std::to_string(i) + ".com ";
+    box_->set_text(line);
+    const SCROLLINFO at_start = scroll_info(box_window_);
+    EXPECT_EQ(at_start.nPos, 0);
+    EXPECT_GT(at_start.nMax, 20 * static_cast<int>(at_start.nPage)) << "the line's rows";
+
+    SendMessageW(box_window_, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(scroll_info(box_window_).nPos, static_cast<int>(at_start.nPage));
+
+    // The box reads the thumb's place from the bar, as a drag leaves it.
+    const int middle = at_start.nMax / 2;
+    SCROLLINFO drag{};
+    drag.cbSize = sizeof drag;
+    drag.fMask = SIF_POS;
+    drag.nPos = middle;
+    SetScrollInfo(box_window_, SB_VERT, &drag, FALSE);
+    SendMessageW(box_window_, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    const int shown = scroll_info(box_window_).nPos;
+    EXPECT_GT(shown, middle / 2);
+    EXPECT_LT(shown, middle + middle / 2);
+    // Clicking there puts the caret in the middle of the line.
+    SendMessageW(box_window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(box_window_, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_GT(box_->caret_position(), line.size() / 4);
+    EXPECT_LT(box_->caret_position(), line.size() * 3 / 4);
+    EXPECT_EQ(box_->first_visible_line(), 0u);
+}
+
+// Typing into a long line keeps its rows as a fresh layout finds them: the end of the line
+// stays where the caret at the end shows it.
+TEST_F(Win32GbkEditBoxTest, TypingIntoALongLineKeepsItsWrap) {
+    Text line;
+    for (int i = 0; line.size() < 5000; ++i)
+        line += "word" + std::to_string(i) + " ";
+    box_->set_text(line);
+    box_->set_selection(100, 100);
+    for (int i = 0; i < 30; ++i)
+        type(i % 5 == 4 ? L' ' : L'x');
+    key(VK_END);
+    const std::size_t end_of_row_typed = box_->caret_position();
+    const Text typed = box_->text();
+    box_->set_text(typed);  // laid out from scratch
+    box_->set_selection(130, 130);
+    key(VK_END);
+    EXPECT_EQ(box_->caret_position(), end_of_row_typed);
+    key(VK_DOWN);
+    const std::size_t fresh_next_row = box_->caret_position();
+    box_->set_text(line);
+    box_->set_selection(100, 100);
+    for (int i = 0; i < 30; ++i)
+        type(i % 5 == 4 ? L' ' : L'x');
+    key(VK_END);
+    key(VK_DOWN);
+    EXPECT_EQ(box_->caret_position(), fresh_next_row);
+}
+
 TEST_F(Win32GbkEditBoxTest, CopyAndPasteCarryTheBytesThroughCfText) {
     const Text bytes = "\xD6\xD0\xCE\xC4 \x81\x20 \xFF\r\nnext\rline\n";
     box_->set_text(bytes);

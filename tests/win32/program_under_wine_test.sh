@@ -129,9 +129,13 @@ status=0
   status=$?
 [ "$status" -ne 0 ] || fail "a start without a window ended with exit code 0"
 [ -z "$(ls -A "$folder/data")" ] || fail "a start without a window wrote data files"
-# Wine's desktop of that start has no display; the next start must make a new one.
-WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
-WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -w 2>/dev/null || true
+# Wine's desktop of that start has no display; the next start must make a new one, with a
+# new wineserver that serves every later start of the test (scripts/wine_prefix.sh says why).
+(
+  . "$root/scripts/wine_prefix.sh"
+  wine_environment "$ZERLITH_WINEPREFIX"
+  wine_server_hold
+)
 
 # 1. First start from another folder, in an empty data folder; a single run; closing.
 start_program

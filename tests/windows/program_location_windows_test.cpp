@@ -104,33 +104,7 @@ TEST(ProgramInAGbkFolder, MakesItsOwnFolderCurrentAndFindsTheDataBesideIt) {
     ASSERT_TRUE(CopyFileA((test_program_folder() + "\\program_location_probe.exe").c_str(),
                           probe.c_str(), TRUE));
 
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE from_probe = nullptr;
-    HANDLE probe_output = nullptr;
-    ASSERT_TRUE(CreatePipe(&from_probe, &probe_output, &inherited, 0));
-    SetHandleInformation(from_probe, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = probe_output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" + probe + "\"";
-    ASSERT_TRUE(CreateProcessA(probe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               elsewhere.c_str(), &startup, &process));
-    CloseHandle(probe_output);
-    std::string output;
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(from_probe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
-    CloseHandle(from_probe);
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-
+    auto [status, output] = testing::run_for_output(probe, "", elsewhere);
     EXPECT_EQ(status, 0u);
     std::erase(output, '\r');
     EXPECT_EQ(output, app + "\nbeside.com\n");

@@ -1,11 +1,8 @@
 #include "shell/edit_box/edit_box_line_index.h"
 
 #include <algorithm>
-#include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "shell/edit_box/edit_box_line_breaks.h"
 
 namespace zerlith::edit_box {
 
@@ -23,18 +20,14 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t i = from;
-#if defined(__SSE2__)
-    // A long line is walked over sixteen bytes at a time.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    if (can_scan_blocks()) {
+        // A long line is walked over sixteen bytes at a time.
+        for (; i + kBlockBytes <= size; i += kBlockBytes) {
+            const unsigned mask = breaks_in_block(data + i);
+            if (mask != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
     }
-#endif
     for (; i < size; ++i) {
         if (data[i] == '\r' || data[i] == '\n')
             return i;
@@ -59,26 +52,6 @@ struct Walked {
     std::size_t last_line;  // the line of the last start walked over
 };
 
-#if defined(__SSE2__)
-// The bits set in a 16-bit mask; without a population count instruction in the baseline
-// instruction set, the compiler's own would be a call.
-std::size_t bit_count(unsigned mask) {
-    static constexpr auto kBitsOfByte = [] {
-        std::array<unsigned char, 256> bits{};
-        for (std::size_t i = 1; i < bits.size(); ++i)
-            bits[i] = static_cast<unsigned char>(bits[i / 2] + (i & 1));
-        return bits;
-    }();
-    return kBitsOfByte[mask & 0xFF] + kBitsOfByte[(mask >> 8) & 0xFF];
-}
-#endif
-
-// Whether the byte at `at` ends a line: an LF, or a CR that no LF follows.
-bool ends_line(std::string_view text, std::size_t at) {
-    return text[at] == '\n' ||
-           (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-}
-
 // Walks the line starts after `from` and before `until` (npos: to the end), putting the
 // marks that fall due into `out`. Loading a history is dominated by this walk: where no mark
 // can fall due, whole blocks of bytes are counted at once.
@@ -94,30 +67,23 @@ Walked lay_marks(std::string_view text, Mark from, std::size_t until, std::vecto
         }
     };
     std::size_t at = from.start;
-#if defined(__SSE2__)
-    const char* const data = text.data();
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     // A block of 16 bytes gives the starts after them, up to at + 16; the byte after the
     // block tells whether a CR at its end ends a line.
-    for (; at + 17 <= text.size() && at + 16 < until; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi8(block, lf),
-                         _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(block, cr)));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    const bool blocks = can_scan_blocks();
+    for (; blocks && at + kBlockBytes + 1 <= text.size() && at + kBlockBytes < until;
+         at += kBlockBytes) {
+        auto mask = line_ends_in_block(text.data() + at);
         if (mask == 0)
             continue;
         const std::size_t count = bit_count(mask);
-        if (line + count - last.line < kLinesPerMark && at + 16 - last.start < kBytesPerMark) {
+        if (line + count - last.line < kLinesPerMark &&
+            at + kBlockBytes - last.start < kBytesPerMark) {
             line += count;
             continue;
         }
         for (; mask != 0; mask &= mask - 1)
             walked_to(at + static_cast<std::size_t>(__builtin_ctz(mask)) + 1);
     }
-#endif
     for (; at < text.size() && at + 1 < until; ++at) {
         if (ends_line(text, at))
             walked_to(at + 1);
@@ -199,8 +165,10 @@ std::size_t LineIndex::line_of(std::string_view text, std::size_t pos) const {
     Mark from = mark(mark_for_position(pos, false));
     if (recent_.start <= pos && recent_.start > from.start)
         from = recent_;
-    for (std::size_t start = next_line_start(text, from.start); start != npos && start <= pos;
-         start = next_line_start(text, start)) {
+    // The bytes after `pos` cannot tell its line: a long line is not walked to its end.
+    const std::string_view upto = text.substr(0, std::min(pos + 1, text.size()));
+    for (std::size_t start = next_line_start(upto, from.start); start != npos && start <= pos;
+         start = next_line_start(upto, start)) {
         from = {from.line + 1, start};
     }
     recent_ = from;

@@ -8,15 +8,22 @@
 // form is refused). The clipboard carries the bytes as CF_TEXT. Lines break at CR LF, lone CR
 // and lone LF and wrap at the box's width. The parent hears of changes as EN_CHANGE and of a
 // left double-click as kGbkEditDoubleClicked, both through WM_COMMAND.
+//
+// As the Qt box, it is the box and its content changes (gbk_edit_box.cpp), its screen
+// (gbk_edit_box_view.cpp: scrolling, the scroll bar, the caret, painting) and the user's side
+// (gbk_edit_box_input.cpp: keys, mouse, input method, context menu); the rows its lines wrap
+// into come from the toolkit-free edit_box::RowLayout, measured with the box's font.
 
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "lookups/text.h"
 #include "shell/edit_box/edit_box_document.h"
+#include "shell/edit_box/edit_box_row_layout.h"
 #include "shell/view/text_change.h"
 
 namespace zerlith {
@@ -59,10 +66,20 @@ class GbkEditBox {
     void delete_selection();
 
   private:
-    struct RowPos {
-        std::size_t line = 0;
-        int row = 0;
-        auto operator<=>(const RowPos&) const = default;
+    using RowPos = edit_box::RowPos;
+    // The timer of the frame that shows a pending append.
+    static constexpr UINT_PTR kFrameTimer = 1;
+
+    // The widths of the characters in the box's font, each measured once.
+    class ScreenCharWidths : public edit_box::CharWidths {
+      public:
+        ScreenCharWidths(HWND window, HFONT font);
+        int width(char16_t code) override;
+
+      private:
+        HWND window_;
+        HFONT font_;
+        std::vector<int> widths_;  // by UTF-16 code unit, -1 until measured
     };
 
     explicit GbkEditBox(HWND window);
@@ -73,42 +90,37 @@ class GbkEditBox {
     void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
     void replace_selection(std::string_view inserted, bool typing);
     void type_characters(const std::wstring& typed);
-    // The screen and the parent after an undo or a redo.
-    void history_edit_done();
+    // The screen and the parent after an undo or a redo that made `made`.
+    void history_edit_done(const edit_box::Edit& made);
     void content_changed();
     void notify(WORD code);
 
-    // Lines and rows.
-    std::string_view line_bytes(std::size_t line) const;
-    int char_width(char16_t code);
-    // The offsets within the line where each of its rows starts; at least one row.
-    std::vector<std::size_t> row_starts(std::size_t line);
-    int rows_of(std::size_t line) { return static_cast<int>(row_starts(line).size()); }
-    RowPos row_of_position(std::size_t pos);
-    int x_of_position(std::size_t pos);
-    std::size_t position_in_row(RowPos row, int x);
+    // Rows and scrolling.
     std::size_t position_at(int x, int y);
-    RowPos rows_before(RowPos from, int count);
-    RowPos rows_after(RowPos from, int count);
     int visible_rows() const;
+    int text_width() const;
     RowPos last_top();
     void scroll_to(RowPos top);
+    void scroll_by_bar(WORD request);
+    void scroll_by_wheel(int delta);
     // The scroll bar, the caret and the screen catch up with the view: at once, or at the
     // next frame while an append is made, so that a run's appends, coming faster than
     // frames, cost one paint a frame instead of one each. Anything else shown at once takes
     // a pending append with it.
     void show_view();
     void show_at_next_frame();
+    void show_frame();
     void ensure_caret_visible();
     void sync_scroll_bar();
     void place_caret();
-    int text_width() const;
 
     // Caret movement and selection.
     void move_caret(std::size_t pos, bool keep_anchor);
     void move_vertically(int rows, bool keep_anchor);
     void select_word_at(std::size_t pos);
     bool handle_key(WPARAM key);
+    void type_key(wchar_t code);
+    bool take_composition();
 
     void show_context_menu(int x, int y);
     void paint();
@@ -116,9 +128,10 @@ class GbkEditBox {
     HWND window_;
     HFONT font_;
     int line_height_ = 16;
-    std::vector<int> widths_;  // by UTF-16 code unit, -1 until measured
+    ScreenCharWidths widths_;
 
     edit_box::Document document_;
+    edit_box::RowLayout layout_;
     int preferred_x_ = -1;
     RowPos top_;
     bool focused_ = false;

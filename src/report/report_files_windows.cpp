@@ -1,0 +1,131 @@
+// The report program's files on Windows, with the ANSI calls: paths are the GBK bytes of
+// code page 936. A history is opened for reading alone and shared for reading, writing and
+// deleting, so the main program's load goes on beside it; its save, which needs the file to
+// itself, waits only for the read, since the file is closed before the parse.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "report/report_files.h"
+
+namespace zerlith {
+
+namespace {
+
+constexpr std::intptr_t kNoFile = 0;
+// The most bytes one ReadFile or WriteFile is asked to move.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
+HANDLE as_handle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::vector<FilePiece>> pieces;
+    if (GetFileType(file) == FILE_TYPE_DISK) {
+        pieces.emplace();
+        while (true) {
+            FilePiece piece{std::unique_ptr<char[]>(new char[piece_size]), 0};
+            std::size_t filled = 0;
+            bool failed = false;
+            while (filled < piece_size) {
+                DWORD got = 0;
+                const auto asked = static_cast<DWORD>(std::min(piece_size - filled, kMostPerCall));
+                if (!ReadFile(file, piece.bytes.get() + filled, asked, &got, nullptr)) {
+                    failed = true;
+                    break;
+                }
+                if (got == 0)
+                    break;
+                filled += got;
+            }
+            if (failed) {
+                pieces.reset();
+                break;
+            }
+            if (filled == 0)
+                break;
+            piece.size = filled;
+            pieces->push_back(std::move(piece));
+            if (filled < piece_size)
+                break;
+        }
+    }
+    CloseHandle(file);
+    return pieces;
+}
+
+bool make_folder(const Text& path) {
+    if (CreateDirectoryA(path.c_str(), nullptr))
+        return true;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+ReportFile::ReportFile(Text path)
+    : path_(std::move(path)), temporary_path_(path_ + ".part"), handle_(kNoFile) {
+    const HANDLE file = CreateFileA(temporary_path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        handle_ = reinterpret_cast<std::intptr_t>(file);
+    failed_ = handle_ == kNoFile;
+}
+
+ReportFile::~ReportFile() {
+    if (handle_ != kNoFile)
+        discard();
+}
+
+void ReportFile::write(std::string_view bytes) {
+    while (!failed_ && !bytes.empty()) {
+        DWORD written = 0;
+        const auto asked = static_cast<DWORD>(std::min(bytes.size(), kMostPerCall));
+        if (!WriteFile(as_handle(handle_), bytes.data(), asked, &written, nullptr) ||
+            written == 0) {
+            failed_ = true;
+            break;
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+bool ReportFile::finish() {
+    if (handle_ == kNoFile)
+        return false;
+    if (!CloseHandle(as_handle(handle_)))
+        failed_ = true;
+    handle_ = kNoFile;
+    if (!failed_ &&
+        MoveFileExA(temporary_path_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+        return true;
+    DeleteFileA(temporary_path_.c_str());
+    return false;
+}
+
+void ReportFile::discard() {
+    CloseHandle(as_handle(handle_));
+    handle_ = kNoFile;
+    DeleteFileA(temporary_path_.c_str());
+}
+
+bool open_in_browser(const Text& path) {
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+char folder_separator() {
+    return '\\';
+}
+
+}  // namespace zerlith
