@@ -132,8 +132,7 @@ void WriteFsyncRename(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace zerlith;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::choose_offscreen_platform();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Everything the benchmarks need is made before the first is timed, whatever the filter.

@@ -24,6 +24,12 @@
 
 namespace zerlith::bench {
 
+// Qt's offscreen platform, unless the environment names one: before the QApplication.
+inline void choose_offscreen_platform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // A temporary folder with an empty data/ in it, removed with everything in it at the end.
 class DataFolder {
   public:

@@ -188,8 +188,7 @@ std::string name_of(const char* benchmark, int mib, bool flushed) {
 
 int main(int argc, char** argv) {
     using namespace zerlith;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::choose_offscreen_platform();
     QApplication application(argc, argv);
     program = new Program(DataFiles::FlushPolicy::whole_saves);
     flushing_program = new Program(DataFiles::FlushPolicy::every_save);
