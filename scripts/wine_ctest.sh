@@ -20,6 +20,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 wine_environment "$ZERLITH_WINEPREFIX"
 wine_server_hold
 trap wine_server_release EXIT
-env LC_ALL=zh_CN.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1
+env LC_ALL="$wine_locale" wine cmd /c exit </dev/null >/dev/null 2>&1
 
 ctest "$@"

@@ -9,17 +9,34 @@
 # A server started with -p never ends on its own, so no client of the run can meet one that is
 # on its way out.
 
-# Exports the environment of Wine for the prefix $1 and makes the prefix if it is not ready.
-# The ANSI code page is 936 (LC_ALL=zh_CN.UTF-8 for Wine's processes; LANG alone gives 1252).
+# Exports the environment of Wine for the prefix $1 and makes the prefix if it is not ready;
+# sets wine_locale, the LC_ALL of Wine's processes. The ANSI code page is 936
+# (LC_ALL=zh_CN.UTF-8; LANG alone gives 1252), or with ZERLITH_WINE_CODEPAGE=1252 it is 1252
+# (LC_ALL=C.UTF-8, which Wine reads as English while file names stay UTF-8; en_US.UTF-8 would
+# need a generated locale, without which names fall back to ASCII), in a prefix of its own
+# beside $1, "$1-cp1252", since a prefix keeps what it was made with.
 wine_environment() {
-  export WINEPREFIX="$1"
+  case "${ZERLITH_WINE_CODEPAGE:-936}" in
+    936)
+      wine_locale=zh_CN.UTF-8
+      export WINEPREFIX="$1"
+      ;;
+    1252)
+      wine_locale=C.UTF-8
+      export WINEPREFIX="$1-cp1252"
+      ;;
+    *)
+      echo "ZERLITH_WINE_CODEPAGE is 936 or 1252" >&2
+      return 2
+      ;;
+  esac
   export WINEARCH=win32
   # Wine turns file names into Linux ones in the C library's encoding: without the zh_CN.UTF-8
   # locale that is ASCII, and a GBK name (a folder called 工具) cannot be made. Where the
   # system has not generated the locale, it is made once beside the prefix from Debian's locale
   # sources (package locales) and found through LOCPATH; the system's own locales stay as they
-  # are.
-  if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
+  # are. C.UTF-8 comes with the C library.
+  if [ "$wine_locale" = zh_CN.UTF-8 ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; then
     export LOCPATH="$WINEPREFIX.locale"
     if [ ! -e "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]; then
       mkdir -p "$LOCPATH"
@@ -43,7 +60,7 @@ wine_environment() {
   (
     flock 9
     if [ ! -e "$ready" ]; then
-      env LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1
+      env LC_ALL="$wine_locale" wineboot -i >/dev/null 2>&1
       # 宋体 (SimSun), the window's font, drawn with the CJK font windows.sh installs. The
       # names go in through a UTF-16 .reg file: the command line would mangle 宋体.
       local reg_file

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "report/report_files.h"
 #include "report/report_program.h"
 
 int main(int argc, char** argv) {
-    std::vector<zerlith::Text> arguments(argv + 1, argv + argc);
-    return zerlith::run_report_program(arguments, stdout);
+    return zerlith::run_report_program(zerlith::program_arguments(argc, argv), stdout);
 }

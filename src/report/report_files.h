@@ -1,7 +1,7 @@
 #pragma once
 // The platform's side of the report program: reading a history while the main program may
 // save it, writing the report files, showing the page. POSIX in report_files_posix.cpp;
-// Windows in report_files_windows.cpp with the ANSI calls (paths are GBK bytes) and share
+// Windows in report_files_windows.cpp with the wide calls (paths held as UTF-8) and share
 // modes.
 
 #include <cstdint>
@@ -59,5 +59,8 @@ bool open_in_browser(const Text& path);
 
 // The separator of this platform's paths.
 char folder_separator();
+
+// The program's arguments after its name, as paths are held on this platform.
+std::vector<Text> program_arguments(int argc, char** argv);
 
 }  // namespace zerlith

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -124,6 +125,10 @@ bool open_in_browser(const Text& path) {
 
 char folder_separator() {
     return '/';
+}
+
+std::vector<Text> program_arguments(int argc, char** argv) {
+    return std::vector<Text>(argv + std::min(argc, 1), argv + argc);
 }
 
 }  // namespace zerlith

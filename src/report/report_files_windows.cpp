@@ -1,5 +1,6 @@
-// The report program's files on Windows, with the ANSI calls: paths are the GBK bytes of
-// code page 936. A history is opened for reading alone and shared for reading, writing and
+// The report program's files on Windows, with the wide calls: paths are held as UTF-8, as
+// the main program holds them (windows_path.h), so any folder works under any code page. A
+// history is opened for reading alone and shared for reading, writing and
 // deleting, so the main program's load goes on beside it; its save, which needs the file to
 // itself, waits only for the read, since the file is closed before the parse.
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "report/report_files.h"
+#include "shell/data_files/windows_path.h"
 
 namespace zerlith {
 
@@ -23,10 +25,14 @@ HANDLE as_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
+std::wstring for_wide_calls(const Text& path) {
+    return path_for_wide_calls(wide_path(path));
+}
+
 }  // namespace
 
 std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+    const HANDLE file = CreateFileW(for_wide_calls(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -66,16 +72,17 @@ std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::si
 }
 
 bool make_folder(const Text& path) {
-    if (CreateDirectoryA(path.c_str(), nullptr))
+    const std::wstring folder = for_wide_calls(path);
+    if (CreateDirectoryW(folder.c_str(), nullptr))
         return true;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 ReportFile::ReportFile(Text path)
     : path_(std::move(path)), temporary_path_(path_ + ".part"), handle_(kNoFile) {
-    const HANDLE file = CreateFileA(temporary_path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(for_wide_calls(temporary_path_).c_str(), GENERIC_WRITE, 0,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         handle_ = reinterpret_cast<std::intptr_t>(file);
     failed_ = handle_ == kNoFile;
@@ -105,27 +112,41 @@ bool ReportFile::finish() {
     if (!CloseHandle(as_handle(handle_)))
         failed_ = true;
     handle_ = kNoFile;
-    if (!failed_ &&
-        MoveFileExA(temporary_path_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+    if (!failed_ && MoveFileExW(for_wide_calls(temporary_path_).c_str(),
+                                for_wide_calls(path_).c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
         return true;
-    DeleteFileA(temporary_path_.c_str());
+    DeleteFileW(for_wide_calls(temporary_path_).c_str());
     return false;
 }
 
 void ReportFile::discard() {
     CloseHandle(as_handle(handle_));
     handle_ = kNoFile;
-    DeleteFileA(temporary_path_.c_str());
+    DeleteFileW(for_wide_calls(temporary_path_).c_str());
 }
 
 bool open_in_browser(const Text& path) {
     const HINSTANCE result =
-        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", wide_path(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 char folder_separator() {
     return '\\';
+}
+
+std::vector<Text> program_arguments(int argc, char** argv) {
+    // The ANSI argv would hold "?" for a name outside the code page: the wide command line,
+    // split as the C runtime splits it, in the UTF-8 form the paths are held in.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return std::vector<Text>(argv + std::min(argc, 1), argv + argc);
+    std::vector<Text> arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(path_text(wide[i]));
+    LocalFree(wide);
+    return arguments;
 }
 
 }  // namespace zerlith

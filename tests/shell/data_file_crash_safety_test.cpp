@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "save_stream.h"
+#include "save_stream_reports.h"
 #include "shell/data_files/data_files.h"
 #include "support/temp_folder.h"
 
@@ -39,9 +40,14 @@ namespace {
 using testing::append_text;
 using testing::history_change_is_append;
 using testing::history_text;
+using testing::HistoryRoundOutcome;
+using testing::is_allowed_history_state;
 using testing::kAppendPieceBytes;
 using testing::names_in;
+using testing::parse_reports;
 using testing::read_file;
+using testing::Reports;
+using testing::save_in_progress;
 using testing::stream_index_named_by;
 using testing::stream_text;
 using testing::TempFolder;
@@ -124,35 +130,6 @@ std::string read_to_end(int descriptor) {
             return bytes;
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
-}
-
-// What the child reported: the highest index it began to save and the highest it saved.
-struct Reports {
-    std::optional<std::uint64_t> began;
-    std::optional<std::uint64_t> saved;
-    bool failed = false;
-};
-
-Reports parse_reports(const std::string& output) {
-    Reports reports;
-    std::istringstream lines(output);
-    char what = 0;
-    std::uint64_t index = 0;
-    while (lines >> what >> index) {
-        if (what == 'b')
-            reports.began = index;
-        else if (what == 's')
-            reports.saved = index;
-        else
-            reports.failed = true;
-    }
-    return reports;
-}
-
-std::optional<std::uint64_t> save_in_progress(const Reports& reports) {
-    if (reports.began && (!reports.saved || *reports.saved < *reports.began))
-        return reports.began;
-    return std::nullopt;
 }
 
 // Whether the file's bytes are exactly text `index` of the stream (absent for nullopt), and
@@ -407,49 +384,6 @@ TEST(DataFileCrashSafety, AnAppendSavedInPlaceAndKilledLeavesTheOldTextAndPartOf
 // now and then a whole new text, killed at random moments. The file holds the text of the
 // last completed save, or, when a save was under way, the text it was saving, or for an
 // append that text cut inside its new piece; never less, never anything else.
-struct HistoryRoundOutcome {
-    bool inside_a_piece = false;
-    bool inside_a_whole_save = false;
-};
-
-::testing::AssertionResult is_allowed_history_state(const std::optional<std::string>& content,
-                                                    std::uint64_t seed, std::uint64_t saved,
-                                                    std::optional<std::uint64_t> in_progress,
-                                                    HistoryRoundOutcome& outcome) {
-    const std::optional<std::string> last =
-        saved == 0 ? std::nullopt : std::optional(history_text(seed, saved));
-    if (content == last)
-        return ::testing::AssertionSuccess();
-    if (in_progress && content) {
-        const std::string next = history_text(seed, *in_progress);
-        if (*content == next)
-            return ::testing::AssertionSuccess();
-        const std::size_t least = last ? last->size() : 0;
-        if (history_change_is_append(*in_progress) && content->size() > least &&
-            content->size() < next.size() && next.compare(0, content->size(), *content) == 0 &&
-            (last || content->empty())) {
-            outcome.inside_a_piece = true;
-            return ::testing::AssertionSuccess();
-        }
-    }
-    auto failure = ::testing::AssertionFailure();
-    failure << "after " << saved << " completed saves";
-    if (in_progress)
-        failure << " and with change " << *in_progress << " being saved";
-    failure << ", the file ";
-    if (!content)
-        return failure << "is missing";
-    failure << "holds " << content->size() << " bytes; the last saved text has "
-            << (last ? last->size() : 0);
-    if (last) {
-        std::size_t same = 0;
-        while (same < content->size() && same < last->size() && (*content)[same] == (*last)[same])
-            ++same;
-        failure << " and the file differs from it at byte " << same;
-    }
-    return failure;
-}
-
 void run_history_round(std::uint64_t seed, std::mt19937_64& random, HistoryRoundOutcome& outcome) {
     TempFolder folder;
     const std::string data = folder / "data";

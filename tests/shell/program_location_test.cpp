@@ -1,7 +1,6 @@
 // The program's folder: the program file's path cut at its last separator. On Linux the path
 // is file-system bytes (UTF-8) and is cut at its last "/" byte; a probe copied into real
-// folders with Chinese names finds the data/ beside it from any working directory. A Windows
-// path in GBK is cut at its last backslash that is no second byte of a character.
+// folders with Chinese names finds the data/ beside it from any working directory.
 #include "shell/program/program_location.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/program/program_location_windows_path.h"
 #include "support/child_process.h"
-#include "support/gbk.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -52,25 +49,6 @@ TEST_P(LinuxProgramFolder, IsThePathBeforeItsLastSlashByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LinuxProgramFolder, ::testing::ValuesIn(kLinuxPaths));
-
-// Hex bytes: GBK, and 0x5C where it is the second byte of a character.
-const PathCase kWindowsPaths[] = {
-    {"plain", "43 3a 5c 7a 5c 7a 2e 65 78 65", "43 3a 5c 7a"},
-    {"no backslash", "7a 2e 65 78 65", ""},
-    {"backslash inside a character", "43 3a 5c d5 5c 5c 7a 2e 65 78 65", "43 3a 5c d5 5c"},
-    {"only such backslashes", "d5 5c 7a", ""},
-    {"a slash is no separator there", "43 3a 5c 61 2f 7a 2e 65 78 65", "43 3a"},
-    {"Chinese folder", "43 3a 5c d5 be b3 a4 5c 7a 2e 65 78 65", "43 3a 5c d5 be b3 a4"},
-};
-
-class WindowsProgramFolder : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(WindowsProgramFolder, IsThePathBeforeItsLastBackslashCharacter) {
-    EXPECT_EQ(folder_before_last_backslash(testing::hex_bytes(GetParam().path)),
-              testing::hex_bytes(GetParam().folder));
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, WindowsProgramFolder, ::testing::ValuesIn(kWindowsPaths));
 
 struct FolderNameCase {
     const char* what;

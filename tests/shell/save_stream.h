@@ -27,7 +27,7 @@ inline std::uint64_t spread(std::uint64_t value) {
 
 inline std::size_t stream_text_length(std::uint64_t seed, std::uint64_t index) {
     constexpr std::size_t kSpan = kStreamTextMaxBytes - kStreamTextMinBytes + 1;
-    return kStreamTextMinBytes + spread(spread(seed) ^ index) % kSpan;
+    return kStreamTextMinBytes + static_cast<std::size_t>(spread(spread(seed) ^ index) % kSpan);
 }
 
 inline std::string stream_text_header(std::uint64_t seed, std::uint64_t index, std::size_t length) {
@@ -74,7 +74,7 @@ inline std::string append_piece(std::uint64_t seed, std::uint64_t index) {
 
 inline std::string append_text(std::uint64_t seed, std::uint64_t count) {
     std::string text;
-    text.reserve(count * kAppendPieceBytes);
+    text.reserve(static_cast<std::size_t>(count) * kAppendPieceBytes);
     for (std::uint64_t index = 0; index < count; ++index)
         text += append_piece(seed, index);
     return text;
@@ -92,7 +92,8 @@ inline bool history_change_is_append(std::uint64_t number) {
 
 inline std::string history_piece(std::uint64_t seed, std::uint64_t number) {
     const std::size_t most = number % 3 == 0 ? std::size_t{2} << 20 : std::size_t{4} << 10;
-    const std::size_t length = 1 + spread(spread(seed + 1) ^ number) % most;
+    const std::size_t length =
+        1 + static_cast<std::size_t>(spread(spread(seed + 1) ^ number) % most);
     std::string piece(length, '\0');
     std::uint64_t state = spread(seed ^ (number << 24));
     for (char& byte : piece) {
@@ -109,6 +110,30 @@ inline std::string history_text(std::uint64_t seed, std::uint64_t count) {
     for (std::uint64_t number = last_whole + 1; number <= count; ++number)
         text += history_piece(seed, number);
     return text;
+}
+
+// Saves changes 1, 2, ... of the history stream of `seed` as a box's saves on change do,
+// through save(text, number, appended_at), where appended_at is where the change's piece
+// begins, or nullopt for a whole new text. report(what, number) is called with 'b' before
+// each save and 's' after it; a save that fails is reported with 'f' and ends the stream.
+template <typename Save, typename Report>
+void save_history_stream(std::uint64_t seed, Save save, Report report) {
+    std::string text;
+    for (std::uint64_t number = 1;; ++number) {
+        std::optional<std::size_t> appended_at;
+        if (history_change_is_append(number)) {
+            appended_at = text.size();
+            text += history_piece(seed, number);
+        } else {
+            text = stream_text(seed, number);
+        }
+        report('b', number);
+        if (!save(text, number, appended_at)) {
+            report('f', number);
+            return;
+        }
+        report('s', number);
+    }
 }
 
 // The index the bytes' header names for the stream of `seed`, whole or not; nullopt when the

@@ -89,22 +89,13 @@ std::uint64_t number(const char* text) {
 
 [[noreturn]] void save_history(const std::string& target, std::uint64_t seed) {
     zerlith::DataFiles files;
-    std::string text;
-    for (std::uint64_t number = 1;; ++number) {
-        zerlith::TextChange change{.number = number, .appended_at = std::nullopt};
-        if (zerlith::testing::history_change_is_append(number)) {
-            change.appended_at = text.size();
-            text += zerlith::testing::history_piece(seed, number);
-        } else {
-            text = zerlith::testing::stream_text(seed, number);
-        }
-        report('b', number);
-        if (!files.save_change(target, text, change)) {
-            report('f', number);
-            std::_Exit(2);
-        }
-        report('s', number);
-    }
+    zerlith::testing::save_history_stream(
+        seed,
+        [&](const std::string& text, std::uint64_t number, std::optional<std::size_t> appended_at) {
+            return files.save_change(target, text, {.number = number, .appended_at = appended_at});
+        },
+        report);
+    std::_Exit(2);
 }
 
 void report_line(const std::string& line) {

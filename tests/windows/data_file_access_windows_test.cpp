@@ -4,30 +4,31 @@
 // read-only attribute is never saved; a save replaces the file whole through a temporary file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "support/ansi_files_windows.h"
+#include "support/files_windows.h"
 
 namespace zerlith {
 namespace {
 
-using testing::AnsiTempFolder;
 using testing::FileHeldElsewhere;
 using testing::names_in;
 using testing::read_file;
+using testing::WindowsTempFolder;
 using testing::write_file;
 using Sharing = FileHeldElsewhere::Sharing;
 
 class DataFilesOnShareModes : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(testing::call_path(data).c_str(), nullptr));
         write_file(list, "a.com\r\nb.com");
     }
 
-    AnsiTempFolder folder;
+    WindowsTempFolder folder;
     std::string data = folder / "data";
     std::string list = data + "\\url.txt";
     DataFiles files;
@@ -81,12 +82,12 @@ TEST_F(DataFilesOnShareModes, FileInTheOpenFileTableIsNotSavedUntilClosed) {
 }
 
 TEST_F(DataFilesOnShareModes, ReadOnlyAttributeLoadsEmptyAndIsNeverSaved) {
-    ASSERT_TRUE(SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(testing::call_path(list).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(files.load_data_file(list), "");
     files.close_all_data_files();
     EXPECT_FALSE(files.save_text(list, "changed.com"));
     EXPECT_EQ(read_file(list), "a.com\r\nb.com");
-    EXPECT_EQ(GetFileAttributesA(list.c_str()) & FILE_ATTRIBUTE_READONLY,
+    EXPECT_EQ(GetFileAttributesW(testing::call_path(list).c_str()) & FILE_ATTRIBUTE_READONLY,
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(names_in(data), std::vector<std::string>{"url.txt"});
 }
@@ -110,7 +111,7 @@ TEST_F(DataFilesOnShareModes, SaveCreatesAMissingFileButNoFolder) {
 
 TEST_F(DataFilesOnShareModes, DirectoryIsNeitherLoadedNorSaved) {
     const std::string directory = data + "\\pr2.txt";
-    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(testing::call_path(directory).c_str(), nullptr));
     EXPECT_EQ(files.load_data_file(directory), "");
     EXPECT_FALSE(files.save_text(directory, "x"));
 }
@@ -133,33 +134,41 @@ TEST_F(DataFilesOnShareModes, TemporaryFileOfAnotherSaveOrOfAKilledOne) {
 }
 
 TEST_F(DataFilesOnShareModes, SaveKeepsTheHiddenAttribute) {
-    ASSERT_TRUE(SetFileAttributesA(list.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(testing::call_path(list).c_str(), FILE_ATTRIBUTE_HIDDEN));
     EXPECT_TRUE(files.save_text(list, "hidden.com"));
     EXPECT_EQ(read_file(list), "hidden.com");
-    EXPECT_NE(GetFileAttributesA(list.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(GetFileAttributesW(testing::call_path(list).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_TRUE(files.save_text(list, "hidden again.com"));
     EXPECT_EQ(read_file(list), "hidden again.com");
 }
 
-// The names are GBK bytes through the ANSI calls: a folder whose name holds 0x5C as the
-// second byte of a character ("誠" is D5 5C) keeps its data, and the temporary file goes
-// into that folder, not beside it.
-TEST_F(DataFilesOnShareModes, FolderNameWithABackslashSecondByte) {
-    ASSERT_EQ(GetACP(), 936u) << "the tests run with code page 936 (LC_ALL=zh_CN.UTF-8 in Wine)";
-    const std::string gbk_folder = folder / "\xd5\x5c\xb9\xa4\xbe\xdf";  // 誠工具
-    ASSERT_TRUE(CreateDirectoryA(gbk_folder.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((gbk_folder + "\\data").c_str(), nullptr));
-    const DataPaths paths = data_paths_below(gbk_folder);
-    EXPECT_EQ(paths.domain_list_file, gbk_folder + "\\data\\url.txt");
+// Names of any characters, through the wide calls, whatever the system's ANSI code page: a
+// Latin letter outside ASCII, Chinese characters, and "誠", whose GBK form D5 5C ends in the
+// byte of a backslash. The data stay in that folder, the temporary file too, not beside it.
+class DataFilesInAFolderNamed : public DataFilesOnShareModes,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DataFilesInAFolderNamed, AreLoadedAndSavedInIt) {
+    if (const char* asked = std::getenv("ZERLITH_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::strtoul(asked, nullptr, 10)) << "the prefix's ANSI code page";
+    }
+    const std::string named = folder / GetParam();
+    ASSERT_TRUE(testing::create_folder(named));
+    ASSERT_TRUE(testing::create_folder(named + "\\data"));
+    const DataPaths paths = data_paths_below(named);
+    EXPECT_EQ(paths.domain_list_file, named + "\\data\\url.txt");
     write_file(paths.domain_list_file, "\xd6\xd0\xce\xc4.com");
     EXPECT_EQ(files.load_data_file(paths.domain_list_file), "\xd6\xd0\xce\xc4.com");
     files.close_all_data_files();
     EXPECT_TRUE(files.save_text(paths.single_report_file, "saved"));
     EXPECT_TRUE(files.save_text(paths.single_report_file, "saved twice"));
     EXPECT_EQ(read_file(paths.single_report_file), "saved twice");
-    EXPECT_EQ(names_in(gbk_folder + "\\data"), (std::vector<std::string>{"pr.txt", "url.txt"}));
-    EXPECT_EQ(names_in(gbk_folder), std::vector<std::string>{"data"});
+    EXPECT_EQ(names_in(named + "\\data"), (std::vector<std::string>{"pr.txt", "url.txt"}));
+    EXPECT_EQ(names_in(named), std::vector<std::string>{"data"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, DataFilesInAFolderNamed,
+                         ::testing::Values("Café", "站长工具", "誠工具"));
 
 // A save killed at any moment leaves the old text or the new one, whole, and at most its
 // temporary file, which the next save removes.
@@ -170,13 +179,11 @@ TEST_F(DataFilesOnShareModes, SaveKilledAtAnyMomentLeavesOneWholeText) {
     std::mt19937 generator(2011);
     std::uniform_int_distribution<DWORD> pause_ms(20, 400);
     for (int kill = 0; kill < 12; ++kill) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
+        STARTUPINFOW startup{};
         PROCESS_INFORMATION process{};
-        std::string command =
-            "\"" + testing::test_program_folder() + "\\save_loop.exe\" \"" + list + "\"";
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process));
+        ASSERT_TRUE(testing::start_process(
+            "\"" + testing::test_program_folder() + "\\save_loop.exe\" \"" + list + "\"", startup,
+            process));
         Sleep(pause_ms(generator));
         TerminateProcess(process.hProcess, 9);
         WaitForSingleObject(process.hProcess, 60000);

@@ -12,15 +12,15 @@
 #include <string>
 
 #include "shell/data_files/data_files.h"
-#include "support/ansi_files_windows.h"
+#include "support/files_windows.h"
 
 namespace zerlith {
 namespace {
 
-using testing::AnsiTempFolder;
 using testing::FileHeldElsewhere;
 using testing::names_in;
 using testing::read_file;
+using testing::WindowsTempFolder;
 using testing::write_file;
 using Sharing = FileHeldElsewhere::Sharing;
 
@@ -42,7 +42,7 @@ struct Box {
 class OpenFile {
   public:
     OpenFile(const std::string& path, DWORD access)
-        : handle_(CreateFileA(path.c_str(), access,
+        : handle_(CreateFileW(testing::call_path(path).c_str(), access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
         EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path << ": error " << GetLastError();
@@ -94,7 +94,7 @@ void wait_for_the_clock_to_pass(const std::string& path) {
         if (ticks(information_of(probe).ftLastWriteTime) > file_time)
             break;
     }
-    DeleteFileA(probe.c_str());
+    DeleteFileW(testing::call_path(probe).c_str());
 }
 
 void write_at(const std::string& path, const std::string& bytes, std::uint64_t offset) {
@@ -114,14 +114,14 @@ void set_last_write_time(const std::string& path, const FILETIME& time) {
 }
 
 struct AppendsOnShareModes : ::testing::Test {
-    AnsiTempFolder folder;
+    WindowsTempFolder folder;
     DataFiles files;
     std::string data = folder / "data";
     std::string history = data + "\\pr2.txt";
     Box box;
 
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(testing::call_path(data).c_str(), nullptr));
         box.set_text(
             "=== a.com ===\r\n PR\xa3\xba"
             "3\r\n");
@@ -200,10 +200,11 @@ const Interference kInterferences[] = {
          const std::optional<std::string> bytes = read_file(path);
          ASSERT_TRUE(bytes);
          write_file(path + ".other", *bytes);
-         ASSERT_TRUE(
-             MoveFileExA((path + ".other").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+         ASSERT_TRUE(MoveFileExW(testing::call_path(path + ".other").c_str(),
+                                 testing::call_path(path).c_str(), MOVEFILE_REPLACE_EXISTING));
      }},
-    {"removed", [](const std::string& path) { ASSERT_TRUE(DeleteFileA(path.c_str())); }},
+    {"removed",
+     [](const std::string& path) { ASSERT_TRUE(DeleteFileW(testing::call_path(path).c_str())); }},
 };
 
 class AppendAfterInterference : public AppendsOnShareModes,
@@ -275,32 +276,34 @@ TEST_F(AppendsOnShareModes, AnAppendToAFileInTheOpenFileTableFailsAndTheNextChan
 
 TEST_F(AppendsOnShareModes, AnAppendToAFileMadeReadOnlyFailsAndLeavesIt) {
     const std::string saved = box.text;
-    ASSERT_TRUE(SetFileAttributesA(history.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(testing::call_path(history).c_str(), FILE_ATTRIBUTE_READONLY));
     box.append(" snapshot 2026-12-1\r\n");
     EXPECT_FALSE(save());
     EXPECT_EQ(read_file(history), saved);
-    EXPECT_NE(GetFileAttributesA(history.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(GetFileAttributesW(testing::call_path(history).c_str()) & FILE_ATTRIBUTE_READONLY,
+              0u);
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
 
-    ASSERT_TRUE(SetFileAttributesA(history.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(SetFileAttributesW(testing::call_path(history).c_str(), FILE_ATTRIBUTE_NORMAL));
     box.append(" pages 100\r\n");
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
 }
 
 TEST_F(AppendsOnShareModes, AFileReplacedByADirectoryIsLeftAloneAndTheNextChangeSavesWhole) {
-    ASSERT_TRUE(DeleteFileA(history.c_str()));
-    ASSERT_TRUE(CreateDirectoryA(history.c_str(), nullptr));
+    ASSERT_TRUE(DeleteFileW(testing::call_path(history).c_str()));
+    ASSERT_TRUE(CreateDirectoryW(testing::call_path(history).c_str(), nullptr));
     write_file(history + "\\inside.txt", "inside");
     box.append(" snapshot 2026-12-1\r\n");
     EXPECT_FALSE(save());
-    EXPECT_NE(GetFileAttributesA(history.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_NE(GetFileAttributesW(testing::call_path(history).c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              0u);
     EXPECT_EQ(names_in(history), std::vector<std::string>{"inside.txt"});
     EXPECT_EQ(read_file(history + "\\inside.txt"), "inside");
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
 
-    ASSERT_TRUE(DeleteFileA((history + "\\inside.txt").c_str()));
-    ASSERT_TRUE(RemoveDirectoryA(history.c_str()));
+    ASSERT_TRUE(DeleteFileW(testing::call_path((history + "\\inside.txt")).c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(testing::call_path(history).c_str()));
     box.append(" pages 100\r\n");
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());

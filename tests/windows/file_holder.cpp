@@ -6,14 +6,21 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 3)
+#include "support/wide_text_windows.h"
+
+int main() {
+    // The path comes as the system's wide command line, whatever characters it holds.
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr || count != 3)
         return 2;
     const DWORD sharing =
-        std::strcmp(argv[1], "nothing") == 0 ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE file = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+        std::wstring(arguments[1]) == L"nothing" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const std::wstring path = zerlith::testing::call_path(zerlith::testing::utf8(arguments[2]));
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::printf("%s\n", file == INVALID_HANDLE_VALUE ? "refused" : "held");
     std::fflush(stdout);

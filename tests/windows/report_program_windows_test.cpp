@@ -6,27 +6,28 @@
 
 #include <string>
 
-#include "support/ansi_files_windows.h"
+#include "support/files_windows.h"
 #include "support/gbk.h"
 
 namespace zerlith {
 namespace {
 
-using testing::AnsiTempFolder;
 using testing::FileHeldElsewhere;
 using testing::names_in;
 using testing::read_file;
 using testing::run_for_output;
 using testing::test_program_folder;
+using testing::WindowsTempFolder;
 using testing::write_file;
 
 class ReportProgramOnWindows : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryA((app / "data").c_str(), nullptr));
+        ASSERT_TRUE(testing::create_folder(app / "data"));
         program = app / "zerlith-report.exe";
-        ASSERT_TRUE(CopyFileA((test_program_folder() + "\\zerlith-report.exe").c_str(),
-                              program.c_str(), TRUE));
+        ASSERT_TRUE(
+            CopyFileW(testing::call_path(test_program_folder() + "\\zerlith-report.exe").c_str(),
+                      testing::call_path(program).c_str(), TRUE));
         write_file(app / "data\\pr.txt",
                    testing::gbk(" 全面分析 s.com\r\n\r\n PR：2\r\n 百度权重：超时\r\n\r\n =====   "
                                 "打完收工  =====\r\n\r\n"));
@@ -37,8 +38,8 @@ class ReportProgramOnWindows : public ::testing::Test {
                          " =====   打完收工  =====\r\n\r\n 域名： cut.com\r\n\r\n PR：1\r\n"));
     }
 
-    AnsiTempFolder app;
-    AnsiTempFolder elsewhere;
+    WindowsTempFolder app;
+    WindowsTempFolder elsewhere;
     std::string program;
 };
 

@@ -4,7 +4,7 @@
 // that nobody has touched since this program wrote it. POSIX in data_file_access*_posix.cpp,
 // as told below; Windows in data_file_access_windows.cpp, on share modes: a load shares
 // reading and writing, a save needs the file to itself, the read-only attribute refuses both,
-// and a save replaces the file through a temporary file.
+// and a save replaces the file through a temporary file (in place where none can be made).
 
 #include <cstddef>
 #include <cstdint>

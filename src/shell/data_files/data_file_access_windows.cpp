@@ -1,8 +1,10 @@
-// The data files on Windows share modes, with the ANSI calls, so that names are the GBK bytes
-// of code page 936. A load opens the file for reading and writing while sharing both; a save
-// first opens it for reading and writing sharing nothing, which fails while anyone holds the
-// file (this program's open-file table, another program), and only then replaces it. An
-// append holds the file the same way while it compares the file's stamp and writes the piece.
+// The data files on Windows share modes, with the wide calls: a path is held as UTF-8
+// (windows_path.h) and given to the system in its wide form, with the "\\?\" prefix where it
+// is longer than MAX_PATH. A load opens the file for reading and writing while sharing both;
+// a save first opens it for reading and writing sharing nothing, which fails while anyone
+// holds the file (this program's open-file table, another program), and only then replaces
+// it. An append holds the file the same way while it compares the file's stamp and writes
+// the piece.
 //
 // A stamp is the volume's serial number and the file's index (which file it is), its size,
 // its last write time and its change time, all from the open handle.
@@ -15,12 +17,15 @@
 #include <string_view>
 
 #include "shell/data_files/data_file_access.h"
+#include "shell/data_files/data_file_writes_windows.h"
+#include "shell/data_files/file_times_windows.h"
+#include "shell/data_files/windows_path.h"
 
 namespace zerlith {
 
 namespace {
 
-// The most bytes one ReadFile or WriteFile is asked to move.
+// The most bytes one ReadFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
 class Handle {
@@ -80,25 +85,34 @@ void set_time(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanosecon
 
 std::optional<FileStamp> stamp_of(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION information{};
-    FILE_BASIC_INFO times{};
-    if (!GetFileInformationByHandle(handle, &information) ||
-        !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+    const std::optional<FileTimes> times = file_times(handle);
+    if (!GetFileInformationByHandle(handle, &information) || !times)
         return std::nullopt;
     FileStamp stamp;
     stamp.device = information.dwVolumeSerialNumber;
     stamp.inode = joined(information.nFileIndexHigh, information.nFileIndexLow);
     stamp.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
-    set_time(times.LastWriteTime.QuadPart, stamp.modified_seconds, stamp.modified_nanoseconds);
-    set_time(times.ChangeTime.QuadPart, stamp.status_changed_seconds,
-             stamp.status_changed_nanoseconds);
+    set_time(times->last_write, stamp.modified_seconds, stamp.modified_nanoseconds);
+    set_time(times->change, stamp.status_changed_seconds, stamp.status_changed_nanoseconds);
     return stamp;
+}
+
+// Opens the file at a path as the wide calls take it.
+HANDLE open_file(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition,
+                 DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+    return CreateFileW(path_for_wide_calls(path).c_str(), access, sharing, nullptr, disposition,
+                       attributes, nullptr);
 }
 
 // Opening a path without asking for reading or writing is free of share modes, so it finds
 // the file also while another handle holds it.
-HANDLE open_for_its_information(const Text& path) {
-    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE open_for_its_information(const std::wstring& path) {
+    return open_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     OPEN_EXISTING);
+}
+
+bool delete_file(const std::wstring& path) {
+    return DeleteFileW(path_for_wide_calls(path).c_str()) != 0;
 }
 
 class WindowsSharedFile final : public SharedDataFile {
@@ -139,7 +153,7 @@ class WindowsSharedFile final : public SharedDataFile {
     }
 
     bool is_file_at(const Text& path) const override {
-        const Handle other(open_for_its_information(path));
+        const Handle other(open_for_its_information(wide_path(path)));
         if (!other.valid() || !identity_)
             return false;
         return identity_of(other.get()) == identity_;
@@ -155,30 +169,18 @@ class WindowsSharedFile final : public SharedDataFile {
 // The temporary file beside the data file that a save writes first: "url.txt" gets
 // ".url.txt.tmp" in the same folder. The name is fixed, so a save killed partway leaves at
 // most one, which the next save of the file removes.
-Text temporary_beside(const Text& path) {
-    const std::size_t name_at = [&] {
-        // The last backslash or slash that starts a character: a 0x5C second byte of a GBK
-        // character is no separator.
-        std::size_t after_separator = 0;
-        for (std::size_t at = 0; at < path.size();) {
-            if (is_gbk_lead_byte(path[at])) {
-                at += 2;
-                continue;
-            }
-            const char byte = path[at];
-            if (byte == '\\' || byte == '/' || (byte == ':' && at == 1))
-                after_separator = at + 1;
-            ++at;
-        }
-        return after_separator;
-    }();
-    return path.substr(0, name_at) + "." + path.substr(name_at) + ".tmp";
+std::wstring temporary_beside(const std::wstring& path) {
+    std::size_t name_at = path.find_last_of(L"\\/");
+    name_at = name_at == std::wstring::npos ? 0 : name_at + 1;
+    if (name_at == 0 && path.size() >= 2 && path[1] == L':')
+        name_at = 2;  // "C:url.txt"
+    return path.substr(0, name_at) + L"." + path.substr(name_at) + L".tmp";
 }
 
 // The attributes of the file at `path`, or nothing when there is none; `folder_missing`
 // tells a missing folder from a missing file.
-std::optional<DWORD> attributes_of(const Text& path, bool& folder_missing) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+std::optional<DWORD> attributes_of(const std::wstring& path, bool& folder_missing) {
+    const DWORD attributes = GetFileAttributesW(path_for_wide_calls(path).c_str());
     folder_missing = false;
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return attributes;
@@ -186,29 +188,22 @@ std::optional<DWORD> attributes_of(const Text& path, bool& folder_missing) {
     return std::nullopt;
 }
 
-// Writes the bytes at the file pointer.
-bool write_all(HANDLE handle, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD ask = static_cast<DWORD>(std::min(bytes.size() - written, kMostPerCall));
-        DWORD wrote = 0;
-        if (!WriteFile(handle, bytes.data() + written, ask, &wrote, nullptr) || wrote == 0)
-            return false;
-        written += wrote;
-    }
-    return true;
-}
-
 // Writes the bytes to the temporary file, new and held without sharing, and with
 // Flush::to_disk flushes them to the disk, so that the rename that follows never makes a file
 // whose bytes are not there. Gives which file it made, or nothing on a failure; a temporary
-// file that another save holds makes this fail.
-std::optional<FileIdentity> write_temporary(const Text& temporary, const ByteSet& bytes,
-                                            DWORD attributes, Flush flush) {
-    DeleteFileA(temporary.c_str());  // left by a save that was killed; fails while in use
-    const Handle file(
-        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-    if (!file.valid() || !write_all(file.get(), bytes) ||
+// file that another save holds makes this fail. `cannot_be_made` tells that no file could be
+// made at the temporary's name at all (its path is too long, the folder takes no new file),
+// though none stands there.
+std::optional<FileIdentity> write_temporary(const std::wstring& temporary, const ByteSet& bytes,
+                                            DWORD attributes, Flush flush, bool& cannot_be_made) {
+    delete_file(temporary);  // left by a save that was killed; fails while in use
+    const Handle file(open_file(temporary, GENERIC_WRITE, 0, CREATE_NEW, attributes));
+    if (!file.valid()) {
+        bool folder_missing = false;
+        cannot_be_made = !attributes_of(temporary, folder_missing);
+        return std::nullopt;
+    }
+    if (!write_all_at(file.get(), bytes, 0) ||
         (flush == Flush::to_disk && !FlushFileBuffers(file.get())))
         return std::nullopt;
     return identity_of(file.get());
@@ -216,21 +211,59 @@ std::optional<FileIdentity> write_temporary(const Text& temporary, const ByteSet
 
 // Renames the temporary file over the path; with Flush::to_disk the rename is on the disk
 // when this returns.
-bool rename_over(const Text& temporary, const Text& path, DWORD more_flags, Flush flush) {
+bool rename_over(const std::wstring& temporary, const std::wstring& path, DWORD more_flags,
+                 Flush flush) {
     const DWORD flags = more_flags | (flush == Flush::to_disk ? MOVEFILE_WRITE_THROUGH : 0);
-    if (MoveFileExA(temporary.c_str(), path.c_str(), flags))
+    if (MoveFileExW(path_for_wide_calls(temporary).c_str(), path_for_wide_calls(path).c_str(),
+                    flags))
         return true;
-    DeleteFileA(temporary.c_str());
+    delete_file(temporary);
     return false;
 }
 
 // The stamp of the file at the path after a replacement, taken after the rename (which may
 // change the file's change time), when the path still names the file that was written.
-std::optional<FileStamp> stamp_after_rename(const Text& path, const FileIdentity& written) {
+std::optional<FileStamp> stamp_after_rename(const std::wstring& path, const FileIdentity& written) {
     const Handle file(open_for_its_information(path));
     if (!file.valid() || identity_of(file.get()) != written)
         return std::nullopt;
     return stamp_of(file.get());
+}
+
+// Writes the content of the file `held` (new or old, held without sharing) in place, for a
+// folder where the temporary file cannot be made.
+bool write_held_in_place(HANDLE held, const ByteSet& bytes, Flush flush) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(held, &size) &&
+           write_in_place(held, static_cast<std::uint64_t>(size.QuadPart), bytes) &&
+           (flush == Flush::none || FlushFileBuffers(held));
+}
+
+// Makes a new file at `path`, which must not exist yet: through the temporary file, or where
+// that cannot be made, written at its own name (a failed write removes it again).
+bool write_new_file(const std::wstring& path, const std::wstring& temporary, const ByteSet& bytes,
+                    Flush flush, std::optional<FileIdentity>& written) {
+    bool cannot_be_made = false;
+    written = write_temporary(temporary, bytes, FILE_ATTRIBUTE_NORMAL, flush, cannot_be_made);
+    if (written) {
+        // The rename fails, changing nothing, if a file has appeared at the path meanwhile.
+        return rename_over(temporary, path, 0, flush);
+    }
+    delete_file(temporary);
+    if (!cannot_be_made)
+        return false;
+    {
+        const Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
+        if (!file.valid())
+            return false;
+        if (write_all_at(file.get(), bytes, 0) &&
+            (flush == Flush::none || FlushFileBuffers(file.get()))) {
+            written = identity_of(file.get());
+            return true;
+        }
+    }
+    delete_file(path);  // a missing file stays missing
+    return false;
 }
 
 }  // namespace
@@ -240,9 +273,8 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path) {
         return nullptr;
     // Asking for writing as well refuses a file with the read-only attribute, and one that
     // this user may not write; a directory cannot be opened this way at all.
-    const HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = open_file(wide_path(path), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     // The attribute is looked at as well: the system lets an administrator (and root under
@@ -256,29 +288,25 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path) {
 
 bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
                        std::optional<FileStamp>* saved_as) {
-    if (path.empty())
+    const std::wstring target = wide_path(path);
+    if (target.empty())
         return false;
     bool folder_missing = false;
-    const std::optional<DWORD> old = attributes_of(path, folder_missing);
+    const std::optional<DWORD> old = attributes_of(target, folder_missing);
     if (folder_missing)
         return false;
-    const Text temporary = temporary_beside(path);
+    const std::wstring temporary = temporary_beside(target);
     std::optional<FileIdentity> written;
     if (!old) {
-        // A new file: the rename fails, changing nothing, if one has appeared meanwhile.
-        written = write_temporary(temporary, bytes, FILE_ATTRIBUTE_NORMAL, flush);
-        if (!written || !rename_over(temporary, path, 0, flush)) {
-            DeleteFileA(temporary.c_str());
+        if (!write_new_file(target, temporary, bytes, flush, written))
             return false;
-        }
     } else {
         if ((*old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
             return false;
         // Exclusive access to the file itself, held while the new content is written beside
         // it: it fails while anyone has the file open, and for a file this user may not write.
         {
-            const Handle held(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            const Handle held(open_file(target, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
             if (!held.valid() || !is_disk_file(held.get()))
                 return false;
             // The new file keeps the old one's attributes (hidden, archive, ...).
@@ -286,20 +314,27 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
             const DWORD attributes =
                 (*old & kCarried) != 0 ? (*old & kCarried) : FILE_ATTRIBUTE_NORMAL;
-            written = write_temporary(temporary, bytes, attributes, flush);
+            bool cannot_be_made = false;
+            written = write_temporary(temporary, bytes, attributes, flush, cannot_be_made);
             if (!written) {
-                DeleteFileA(temporary.c_str());
-                return false;
+                delete_file(temporary);
+                // Where no temporary file can be made, the file is written in place, still
+                // held: the save goes through, without the safety of the rename.
+                if (!cannot_be_made || !write_held_in_place(held.get(), bytes, flush))
+                    return false;
+                if (saved_as != nullptr)
+                    *saved_as = stamp_of(held.get());
+                return true;
             }
         }
         // One rename puts the new file in the old one's place: a crash leaves the one or the
         // other whole. Anyone who opened the file in the moment since the release above makes
         // it fail, and the file stays as it was.
-        if (!rename_over(temporary, path, MOVEFILE_REPLACE_EXISTING, flush))
+        if (!rename_over(temporary, target, MOVEFILE_REPLACE_EXISTING, flush))
             return false;
     }
     if (saved_as != nullptr)
-        *saved_as = stamp_after_rename(path, *written);
+        *saved_as = stamp_after_rename(target, *written);
     return true;
 }
 
@@ -311,22 +346,17 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     // other program reads or writes it in between. Anyone holding it (another program, a
     // save of another copy of this program) makes the append fail; any other refusal (no
     // such file, a directory, a file this user may not write) is a changed file.
-    const Handle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle file(open_file(wide_path(path), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
     if (!file.valid())
         return GetLastError() == ERROR_SHARING_VIOLATION ? Appended::failed
                                                          : Appended::file_changed;
     if (!is_disk_file(file.get()) || has_read_only_attribute(file.get()) ||
         stamp_of(file.get()) != expected)
         return Appended::file_changed;
-    LARGE_INTEGER old_end{};
-    old_end.QuadPart = static_cast<LONGLONG>(expected.size);
-    if (!SetFilePointerEx(file.get(), old_end, nullptr, FILE_BEGIN) ||
-        !write_all(file.get(), piece) ||
+    if (!write_all_at(file.get(), piece, expected.size) ||
         (flush == Flush::to_disk && !FlushFileBuffers(file.get()))) {
         // Cut back to the old end: the file holds what it held.
-        SetFilePointerEx(file.get(), old_end, nullptr, FILE_BEGIN);
-        SetEndOfFile(file.get());
+        cut_at(file.get(), expected.size);
         return Appended::failed;
     }
     saved_as = stamp_of(file.get());
