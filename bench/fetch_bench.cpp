@@ -15,6 +15,7 @@
 
 #include "bare_get.h"
 #include "bench_pages.h"
+#include "interleaved_rounds.h"
 #include "lookups/lookup_procedure.h"
 #include "lookups/page_fetch.h"
 #include "support/loopback_http_server.h"
@@ -26,19 +27,6 @@ namespace {
 std::string request_target(const LookupDefinition& lookup) {
     const std::string url = lookup_url(lookup, kDomain);
     return url.substr(url.find('/', std::string("http://").size()));
-}
-
-double median_ms(int rounds, const std::function<void()>& round) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        round();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
 }
 
 }  // namespace
@@ -71,18 +59,29 @@ int main(int argc, char** argv) {
         }
     }
 
-    const double fetches = median_ms(rounds, [&] {
-        for (const std::string& url : urls)
-            fetch_page(url);
-    });
-    const double lookups = median_ms(rounds, [&] {
-        for (std::size_t row = 0; row < kLookupCount; ++row)
-            report_line_from_page(lookup_table()[row], kDomain, fetch_page(urls[row]));
-    });
-    const double bare = median_ms(rounds, [&] {
-        for (const std::string& url : urls)
-            bench::bare_get(url);
-    });
+    const std::vector<double> ms = bench::interleaved_medians_ms(
+        rounds, {
+                    [&] {
+                        return bench::timed_ms([&] {
+                            for (const std::string& url : urls)
+                                bench::bare_get(url);
+                        });
+                    },
+                    [&] {
+                        return bench::timed_ms([&] {
+                            for (const std::string& url : urls)
+                                fetch_page(url);
+                        });
+                    },
+                    [&] {
+                        return bench::timed_ms([&] {
+                            for (std::size_t row = 0; row < kLookupCount; ++row)
+                                report_line_from_page(lookup_table()[row], kDomain,
+                                                      fetch_page(urls[row]));
+                        });
+                    },
+                });
+    const double bare = ms[0], fetches = ms[1], lookups = ms[2];
     std::printf("nine_bare_gets %.3f\n", bare);
     std::printf("nine_page_fetches %.3f\n", fetches);
     std::printf("nine_lookups %.3f\n", lookups);

@@ -1,6 +1,8 @@
 // zerlith-report on a 64 MiB batch history, to both its files, beside a plain read of the same
-// history measured in the same run: the time of each (the best of a few runs, the file in the
-// page cache) and the program's peak memory beside the history's size.
+// history measured in the same run: the time of each (the median and the best of a few rounds,
+// the file in the page cache; the machine's load beside them, since on a busy machine the wall
+// time mostly measures the others' work) and the program's peak memory beside the history's
+// size.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,7 +27,7 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kHistoryBytes = std::size_t{64} << 20;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr std::size_t kDomainsPerRun = 200;
 
 // A batch history as the batch runs leave it: runs of 200 domains, one value in twenty a
@@ -156,25 +158,40 @@ int main() {
     const auto best = [](const std::vector<double>& figures) {
         return *std::min_element(figures.begin(), figures.end());
     };
+    const auto median = [](std::vector<double> figures) {
+        std::sort(figures.begin(), figures.end());
+        return figures[figures.size() / 2];
+    };
     const double history_mib = static_cast<double>(fs::file_size(history)) / (1 << 20);
     const double peak_mib = static_cast<double>(peak_kib) / 1024;
+    double load[1] = {0};
+    ::getloadavg(load, 1);
     std::printf(
         "history: %.1f MiB batch history (%zu domains a run); table %.1f MiB, page %.1f MiB\n",
         history_mib, kDomainsPerRun,
         static_cast<double>(fs::file_size(folder / "reports" / "history.csv")) / (1 << 20),
         static_cast<double>(fs::file_size(folder / "reports" / "history.html")) / (1 << 20));
     std::printf(
-        "best of %d                              wall time        CPU time (user + system)\n",
-        kRounds);
-    std::printf("plain read of the history (baseline): %8.1f ms        %8.1f ms\n", best(read_wall),
-                best(read_cpu));
+        "%d rounds, load average %.1f; median (best)  wall time               CPU time "
+        "(user + system)\n",
+        kRounds, load[0]);
+    const auto print = [&](const char* what, const std::vector<double>& wall,
+                           const std::vector<double>& cpu, bool ratio) {
+        std::printf("%-38s %7.1f (%6.1f) ms", what, median(wall), best(wall));
+        if (ratio)
+            std::printf(" %5.2fx", median(wall) / median(read_wall));
+        std::printf(" %7.1f (%6.1f) ms", median(cpu), best(cpu));
+        if (ratio)
+            std::printf(" %5.2fx  (target <= 3x)", median(cpu) / median(read_cpu));
+        std::printf("\n");
+    };
+    print("plain read of the history (baseline):", read_wall, read_cpu, false);
+    print("zerlith-report, both files:", run_wall, run_cpu, true);
     std::printf(
-        "zerlith-report, both files:           %8.1f ms %5.2fx %8.1f ms %5.2fx  (target <= 3x)\n",
-        best(run_wall), best(run_wall) / best(read_wall), best(run_cpu),
-        best(run_cpu) / best(read_cpu));
-    std::printf(
+        "best ratios: wall %.2fx, CPU %.2fx\n"
         "peak memory of zerlith-report:        %8.1f MiB = %.2f x the history (target <= 1.5)\n",
-        peak_mib, peak_mib / history_mib);
+        best(run_wall) / best(read_wall), best(run_cpu) / best(read_cpu), peak_mib,
+        peak_mib / history_mib);
     fs::remove_all(folder);
     return 0;
 }

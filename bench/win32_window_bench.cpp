@@ -17,82 +17,26 @@
 #include <utility>
 #include <vector>
 
-#include "lookups/gbk_conversion.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
 #include "shell/program/startup.h"
 #include "shell/win32/gbk_edit_box.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/ui_thread.h"
+#include "win32_bench_files.h"
 
 namespace zerlith {
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
-
-// The median of `rounds` timed rounds, each after its untimed `prepare`.
-double median_ms(
-    int rounds, const std::function<void()>& round, const std::function<void()>& prepare = [] {}) {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        round();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-// Report blocks of GBK text up to `size` bytes.
-Text history_of(std::size_t size) {
-    const Text block = system_text(
-        " 全面分析 www.example.com\r\n\r\n PR：6\r\n 百度权重：4\r\n 百度收录：1230\r\n\r\n");
-    Text text;
-    text.reserve(size + block.size());
-    while (text.size() < size)
-        text += block;
-    return text;
-}
-
-void print(const char* figure, double ms) {
-    std::printf("%-48s %10.2f ms\n", figure, ms);
-}
+using bench::history_of;
+using bench::kMiB;
+using bench::median_ms;
+using bench::print;
+using bench::read_file;
+using bench::write_file;
 
 void paint_now(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
-
-std::string temporary_folder() {
-    char base[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, base);
-    const std::string folder =
-        std::string(base) + "zerlith_bench_" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    CreateDirectoryA((folder + "\\data").c_str(), nullptr);
-    return folder;
-}
-
-void write_file(const std::string& path, const Text& text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    FlushFileBuffers(file);
-    CloseHandle(file);
-}
-
-Text read_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Text text(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    CloseHandle(file);
-    text.resize(read);
-    return text;
 }
 
 // Domain-like words of eight bytes, each followed by `separator` (two bytes), up to `size`.
@@ -126,7 +70,7 @@ int main(int argc, char** argv) {
     using namespace zerlith;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const Text history = history_of(64 * kMiB);
-    const std::string folder = temporary_folder();
+    const std::string folder = bench::temporary_folder("zerlith_bench");
     const std::string pr_file = folder + "\\data\\pr.txt";
 
     UiThread ui;

@@ -17,10 +17,11 @@ cmake --build "$linux_build" --target fetch_bench
 ZERLITH_WINDOWS_BUILD_DIR="$windows_build" bash scripts/windows.sh build >/dev/null
 
 linux="$("$linux_build/bench/fetch_bench" "$rounds")"
-windows="$(ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix" \
+# A prefix of the benchmark's own: its server is not shared with tests running meanwhile.
+windows="$(ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix-bench" \
   scripts/wine_run.sh "$windows_build/bench/fetch_bench.exe" "$rounds" | tr -d '\r')"
 
-echo "median of $rounds rounds, 200 KB pages on loopback"
+echo "median of $rounds rounds, 200 KB pages on loopback; load average: $(cut -d" " -f1-3 /proc/loadavg)"
 printf '%-20s %16s %16s %8s\n' figure "WinINet (Wine)" "libcurl (Linux)" ratio
 join <(sort <<<"$windows") <(sort <<<"$linux") |
   awk '{ printf "%-20s %13.1f ms %13.1f ms %8.1f\n", $1, $2, $3, $2 / $3 }'

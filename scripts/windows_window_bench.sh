@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Win32 window's figures under Wine beside the Qt window's on Linux, measured one after the
 # other in this run: 64 MiB set into a box, an append with its save at 64 MiB, start-up with
-# 2 x 32 MiB of history, and under Wine a key typed into a 2 MB line. Each side prints its own
-# baselines (a plain read or a copy of the bytes, the same key in short lines, a plain write
-# and replace, the empty program and a plain read of the files). Build folders:
+# 2 x 32 MiB of history, and under Wine a key typed into a 2 MB line and zerlith.exe started
+# until its window is shown. Each side prints its own baselines (a plain read or a copy of the
+# bytes, the same key in short lines, a plain write and replace, the empty program, a program
+# that only shows one window, and a plain read of the files). Wine runs on a desktop of its own
+# with a window manager (scripts/virtual_desktop.sh), as users have one. Build folders:
 # ZERLITH_BUILD_DIR (Linux, default build) and ZERLITH_WINDOWS_BUILD_DIR (Windows, default
 # build-windows). Usage: scripts/windows_window_bench.sh [rounds]
 set -euo pipefail
@@ -19,14 +21,18 @@ cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$linux_build" --target edit_box_bench save_bench startup_bench
 ZERLITH_WINDOWS_BUILD_DIR="$windows_build" bash scripts/windows.sh build >/dev/null
 
-run_on_display() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1024x768x24" "$@"; fi
-}
-
-echo "== Win32 window under Wine (median of $rounds)"
-ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix" \
-  run_on_display scripts/wine_run.sh "$windows_build/bench/win32_window_bench.exe" "$rounds" |
-  tr -d '\r'
+# A prefix of the benchmark's own: its server is not shared with tests running meanwhile.
+export ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix-bench"
+(
+  # shellcheck source=virtual_desktop.sh
+  . scripts/virtual_desktop.sh
+  start_virtual_desktop
+  echo "== Win32 window under Wine (median of $rounds; load average: $(cut -d" " -f1-3 /proc/loadavg))"
+  scripts/wine_run.sh "$windows_build/bench/win32_window_bench.exe" "$rounds" | tr -d '\r'
+  echo
+  echo "== zerlith.exe started under Wine until its window is shown (median of $rounds)"
+  scripts/wine_run.sh "$windows_build/bench/win32_startup_bench.exe" "$rounds" | tr -d '\r'
+)
 
 echo
 echo "== Qt window on Linux: 64 MiB set into a box, beside a copy of the bytes"

@@ -6,15 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "lookups/http_client.h"
+#include "lookups/request_deadline_wininet.h"
 #include "lookups/request_url.h"
 
 namespace zerlith {
@@ -58,69 +56,6 @@ class InternetHandle {
   private:
     HINTERNET handle_;
 };
-
-// The overall time of one request, which WinINet has no limit for: a watch that closes the
-// request's handle once the time is up, which ends a call blocked on it (a head that never
-// ends, a body that trickles).
-class RequestDeadline {
-  public:
-    using Clock = std::chrono::steady_clock;
-
-    // Takes the request handle over: it is closed by the watch at `until`, or by the
-    // destructor if the request ends before.
-    RequestDeadline(HINTERNET request, Clock::time_point until);
-    ~RequestDeadline();
-    RequestDeadline(const RequestDeadline&) = delete;
-    RequestDeadline& operator=(const RequestDeadline&) = delete;
-
-    // Runs one call on the request, unless the time is up; false then, and when the call
-    // fails (also when the watch closes the request under it).
-    template <class Call>
-    bool call(Call&& on_request) {
-        return enter() && on_request();
-    }
-
-  private:
-    bool enter();
-    void watch(Clock::time_point until);
-
-    HINTERNET request_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool request_over_ = false;
-    bool closed_ = false;
-    std::thread watch_;
-};
-
-RequestDeadline::RequestDeadline(HINTERNET request, Clock::time_point until)
-    : request_(request), watch_([this, until] { watch(until); }) {}
-
-RequestDeadline::~RequestDeadline() {
-    {
-        const std::lock_guard lock(mutex_);
-        request_over_ = true;
-    }
-    ended_.notify_one();
-    watch_.join();
-    if (!closed_)
-        InternetCloseHandle(request_);
-}
-
-bool RequestDeadline::enter() {
-    const std::lock_guard lock(mutex_);
-    return !closed_;
-}
-
-// The handle is closed under the lock that enter() takes, so no call starts on a closed
-// handle once enter() has seen it closed. A call that passed enter() just before the close
-// meets a handle WinINet has closed, and fails as a call cut off by it does.
-void RequestDeadline::watch(Clock::time_point until) {
-    std::unique_lock lock(mutex_);
-    if (ended_.wait_until(lock, until, [this] { return request_over_; }))
-        return;
-    closed_ = true;
-    InternetCloseHandle(request_);
-}
 
 struct SplitUrl {
     INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
@@ -326,13 +261,13 @@ ByteSet http_get(const Text& url, const FetchLimits& limits) {
     set_timeout(request, INTERNET_OPTION_SEND_TIMEOUT, limits.idle_timeout);
     set_timeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.idle_timeout);
 
-    // The deadline closes the request if it is still under way then; otherwise it is closed
-    // here, after the last read.
+    // The deadline's watch closes the request if it is still under way then; otherwise it is
+    // closed here, after the last read.
     std::optional<RequestDeadline> deadline;
     try {
         deadline.emplace(request, until);
     } catch (const std::system_error&) {
-        InternetCloseHandle(request);  // no thread for the watch could be had
+        InternetCloseHandle(request);  // no thread for the watch could be had yet
         return {};
     }
     if (!deadline->call([&] {

@@ -1,5 +1,7 @@
 #include "lookups/lookup_procedure.h"
 
+#include <string_view>
+
 #include "lookups/gbk_conversion.h"
 #include "lookups/pattern.h"
 
@@ -12,14 +14,20 @@ Text lookup_url(const LookupDefinition& lookup, const Text& domain) {
 
 Text report_line_from_page(const LookupDefinition& lookup, const Text& domain,
                            const ByteSet& received) {
-    const ByteSet page = lookup.decoding == Decoding::Utf8ToGbk ? utf8_to_gbk(received) : received;
+    // The received page itself when it is used as received: a page is 200 KB and more.
+    ByteSet converted;
+    if (lookup.decoding == Decoding::Utf8ToGbk)
+        converted = utf8_to_gbk(received);
+    const ByteSet& page = lookup.decoding == Decoding::Utf8ToGbk ? converted : received;
 
     PatternObject pattern;
     pattern.create(lookup.domain_in_pattern
                        ? join({lookup.pattern_head, domain, lookup.pattern_tail})
                        : lookup.pattern_head);  // a pattern that does not compile finds nothing
 
-    const Text page_text = bytes_to_text(page);
+    // The page text is the page up to its first zero byte, read where it lies: the search and
+    // the group take it as it is, and a copy would cost a fresh 200 KB and more per lookup.
+    const std::string_view page_text = std::string_view(page).substr(0, page.find('\0'));
     const std::vector<SearchResult> matches = pattern.search_all(page_text);
     if (matches.empty())
         return lookup.fallback_line;

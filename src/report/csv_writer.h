@@ -14,6 +14,11 @@
 
 namespace zerlith {
 
+// The most digits of a 32-bit number.
+inline constexpr std::size_t kMostDigits = 10;
+
+// Writes the decimal digits of a number at `out`; returns where they end.
+char* write_number(std::uint32_t number, char* out);
 // The decimal digits of a number, after `out`.
 void append_number(std::uint32_t number, std::string& out);
 

@@ -1,5 +1,6 @@
 #include "report/gbk_to_utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -11,26 +12,24 @@ namespace zerlith {
 namespace {
 
 constexpr std::size_t kTableSize = 256 * 256;
-constexpr char16_t kNoCharacter = 0;  // U+0000 is no GBK character's form
+constexpr std::uint32_t kNoCharacter = 0;  // a character has at least one byte
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// The code point of one UTF-8 character of the BMP (iconv's GBK maps into it); 0 for none.
-char16_t decode_utf8(std::string_view utf8) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    if (utf8.size() == 1 && byte(0) < 0x80)
-        return byte(0);
-    if (utf8.size() == 2)
-        return static_cast<char16_t>(((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F));
-    if (utf8.size() == 3)
-        return static_cast<char16_t>(((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
-                                     (byte(2) & 0x3F));
-    return kNoCharacter;
+// One character's UTF-8 bytes from the lowest byte up, their count in the top byte; 0 for
+// none (iconv's GBK maps into the Basic Multilingual Plane: at most three bytes).
+std::uint32_t packed(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > 3)
+        return kNoCharacter;
+    std::uint32_t bytes = static_cast<std::uint32_t>(utf8.size()) << 24;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        bytes |= std::uint32_t{static_cast<unsigned char>(utf8[i])} << (8 * i);
+    return bytes;
 }
 
 // Every double-byte code (and every byte of 0x80 or more alone) converted by iconv in one
 // text, each followed by a line end to tell them apart; a code iconv refuses is skipped.
-std::unique_ptr<char16_t[]> build_table() {
-    auto table = std::make_unique<char16_t[]>(kTableSize);
+std::unique_ptr<std::uint32_t[]> build_table() {
+    auto table = std::make_unique<std::uint32_t[]>(kTableSize);
     IconvDescriptor descriptor("UTF-8", "GBK");
     if (!descriptor.valid())
         return table;
@@ -52,62 +51,50 @@ std::unique_ptr<char16_t[]> build_table() {
         if (descriptor.convert(&in_ptr, &in_left, &out_ptr, &out_left) ==
             static_cast<std::size_t>(-1))
             continue;
-        table[code] = decode_utf8(std::string_view(out, sizeof out - out_left));
+        table[code] = packed(std::string_view(out, sizeof out - out_left));
     }
     return table;
 }
 
-const char16_t* shared_table() {
-    static const std::unique_ptr<char16_t[]> table = build_table();
+const std::uint32_t* shared_table() {
+    static const std::unique_ptr<std::uint32_t[]> table = build_table();
     return table.get();
 }
 
-void append_code_point(char16_t code, std::string& out) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
+char* write_packed(std::uint32_t packed, char* out) {
+    const std::uint32_t count = packed >> 24;
+    out[0] = static_cast<char>(packed & 0xFF);
+    out[1] = static_cast<char>((packed >> 8) & 0xFF);
+    out[2] = static_cast<char>((packed >> 16) & 0xFF);
+    return out + count;
 }
 
 }  // namespace
 
 GbkToUtf8::GbkToUtf8() : table_(shared_table()) {}
 
-void GbkToUtf8::append(std::string_view gbk, std::string& out) {
-    std::size_t at = 0;
-    while (at < gbk.size()) {
-        // Runs of ASCII, most of a history's values, go over whole.
-        std::size_t ascii_end = at;
-        while (ascii_end < gbk.size() && static_cast<unsigned char>(gbk[ascii_end]) < 0x80)
-            ++ascii_end;
-        out.append(gbk.substr(at, ascii_end - at));
-        at = ascii_end;
-        if (at == gbk.size())
-            break;
-        const unsigned lead = static_cast<unsigned char>(gbk[at]);
-        if (at + 1 < gbk.size()) {
-            const char16_t pair = table_[(lead << 8) | static_cast<unsigned char>(gbk[at + 1])];
-            if (pair != kNoCharacter) {
-                append_code_point(pair, out);
-                at += 2;
-                continue;
-            }
+char* GbkToUtf8::write_wide(const char*& at, const char* end, char* out) {
+    const unsigned lead = static_cast<unsigned char>(*at);
+    if (at + 1 < end) {
+        const std::uint32_t pair = table_[(lead << 8) | static_cast<unsigned char>(at[1])];
+        if (pair != kNoCharacter) {
+            at += 2;
+            return write_packed(pair, out);
         }
-        const char16_t alone = table_[lead << 8];
-        if (alone != kNoCharacter) {
-            append_code_point(alone, out);
-        } else {
-            out.append(kReplacement);
-            ++replaced_;
-        }
-        ++at;
     }
+    ++at;
+    const std::uint32_t alone = table_[lead << 8];
+    if (alone != kNoCharacter)
+        return write_packed(alone, out);
+    ++replaced_;
+    return std::copy(kReplacement.begin(), kReplacement.end(), out);
+}
+
+void GbkToUtf8::append(std::string_view gbk, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + gbk.size() * kMostBytesPerByte);
+    char* const end = write(gbk, out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace zerlith

@@ -5,7 +5,10 @@
 #include <limits>
 #include <new>
 
+#include "report/large_pages.h"
 #include "report/report_marks.h"
+#include "report/short_copy.h"
+#include "report/whole_block.h"
 #include "shell/data_files/read_rule.h"
 
 namespace zerlith {
@@ -38,6 +41,8 @@ HistoryReader::HistoryReader(ReportHistory& history, std::uint64_t expected_byte
     try {
         history_.store_.reserve(static_cast<std::size_t>(std::min(expected_bytes, kLargestStore)));
         history_.rows_.reserve(static_cast<std::size_t>(expected_bytes / kBytesPerReservedRow));
+        prefer_large_pages(history_.rows_.data(), history_.rows_.capacity() * sizeof(ReportRow));
+        prefer_large_pages(history_.store_.end(), history_.store_.spare());
     } catch (const std::bad_alloc&) {
         // An address space too small to reserve it all: the store and the rows grow instead.
     }
@@ -106,13 +111,13 @@ void HistoryReader::feed_text(std::string_view bytes) {
     std::size_t line_start = 0;
     std::size_t search_from = 0;
     while (!text_ended_) {
-        const void* found =
-            std::memchr(bytes.data() + search_from, '\n', bytes.size() - search_from);
-        if (found == nullptr) {
+        const char* const found =
+            next_line_feed(bytes.data() + search_from, bytes.data() + bytes.size());
+        if (found == bytes.data() + bytes.size()) {
             partial_line_.append(bytes.substr(line_start));
             return;
         }
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+        const auto lf = static_cast<std::size_t>(found - bytes.data());
         const bool after_cr = lf > line_start
                                   ? bytes[lf - 1] == '\r'
                                   : !partial_line_.empty() && partial_line_.back() == '\r';
@@ -128,7 +133,29 @@ void HistoryReader::feed_text(std::string_view bytes) {
             take_line(std::string_view(line).substr(0, line.size() - kLineEnd.size()));
         }
         line_start = search_from;
+        if (block_ != BlockKind::none && current_label_ < 0 && !text_ended_)
+            search_from = line_start += take_whole_block(bytes.substr(line_start));
     }
+}
+
+// The lines of a block after its header, when they are as a run writes them, taken at once:
+// what the lines would each do, without asking of each what it is.
+std::size_t HistoryReader::take_whole_block(std::string_view bytes) {
+    const Text& footer = block_ == BlockKind::batch ? marks_.block_footer : marks_.run_footer;
+    const std::optional<WholeBlock> block = whole_block(bytes, marks_, footer);
+    if (!block || history_.store_.size() + block->bytes > kLargestStore)
+        return 0;    // line by line, which tells what does not fit
+    ++line_number_;  // the empty line after the header
+    for (std::size_t label = 0; label < kLookupCount; ++label) {
+        ++line_number_;
+        take_label_line(label, block->lines[label]);
+    }
+    ++line_number_;  // the empty line that ends the last value, as a line of it
+    store(kLineEnd);
+    block_row_.values[kLookupCount - 1].length += static_cast<std::uint32_t>(kLineEnd.size());
+    ++line_number_;
+    finish_block();
+    return block->bytes;
 }
 
 void HistoryReader::take_line(std::string_view line) {
@@ -222,13 +249,13 @@ void HistoryReader::begin_block(BlockKind kind, std::string_view domain) {
 }
 
 void HistoryReader::finish_block() {
-    std::string& store_text = history_.store_;
+    ByteBuffer& store_text = history_.store_;
     if (current_label_ >= 0) {
         // The empty line that ends a block belongs to no value.
         TextSpan& value = block_row_.values[static_cast<std::size_t>(current_label_)];
-        if (value.length >= kLineEnd.size() && std::string_view(store_text).ends_with(kLineEnd)) {
+        if (value.length >= kLineEnd.size() && store_text.view().ends_with(kLineEnd)) {
             value.length -= static_cast<std::uint32_t>(kLineEnd.size());
-            store_text.resize(store_text.size() - kLineEnd.size());
+            store_text.shrink_to(store_text.size() - kLineEnd.size());
         }
     }
     for (std::uint32_t missing = labels_seen_; missing < kLookupCount; ++missing)
@@ -249,7 +276,7 @@ void HistoryReader::finish_block() {
 
 void HistoryReader::cut_off_block() {
     note(SkipKind::cut_off_block, block_line_);
-    history_.store_.resize(block_store_start_);
+    history_.store_.shrink_to(block_store_start_);
     if (block_ == BlockKind::batch)
         close_batch_run(false);  // the run was cut short with its block
     block_ = BlockKind::none;
@@ -262,13 +289,14 @@ void HistoryReader::close_batch_run(bool note_unfinished) {
 }
 
 bool HistoryReader::store(std::string_view bytes) {
-    std::string& store_text = history_.store_;
+    ByteBuffer& store_text = history_.store_;
     if (store_text.size() + bytes.size() <= kLargestStore) {
-        store_text.append(bytes);
+        store_text.reserve(bytes.size());
+        store_text.grow_to(copy_short(bytes, store_text.end()));
         return true;
     }
     note(SkipKind::history_too_large, line_number_);
-    store_text.resize(block_store_start_);
+    store_text.shrink_to(block_store_start_);
     block_ = BlockKind::none;
     text_ended_ = true;
     return false;

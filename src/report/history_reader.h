@@ -45,6 +45,7 @@ class HistoryReader {
 
     void feed_text(std::string_view bytes);
     void take_line(std::string_view line);
+    std::size_t take_whole_block(std::string_view bytes);
     void take_line_outside(std::string_view line);
     void take_line_in_block(std::string_view line);
     void take_label_line(std::size_t label, std::string_view line);

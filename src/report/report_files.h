@@ -5,8 +5,8 @@
 // modes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +22,38 @@ struct FilePiece {
     std::string_view view() const { return {bytes.get(), size}; }
 };
 
-// The whole file in pieces of at most `piece_size` bytes, read at once and closed, so that
-// the main program's saves wait for as short a time as can be; nullopt when it cannot be
-// opened or read. The file is opened for reading alone and shared for reading, writing and
-// deleting: it is never written, and nobody is kept from it but for the read.
-std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size);
+// A history, read while the main program may save it. It is opened for reading alone and
+// shared for reading, writing and deleting: it is never written, and nobody is kept from it.
+// - On Windows, where an open file holds off the main program's save, it is read whole when
+//   opened, in pieces, and closed at once, so that a save waits for as short a time as can
+//   be; read() hands the pieces over and lets each go once handed.
+// - On POSIX, which has no share modes and where the main program replaces its files by
+//   rename (a file once open stays whole), read() reads it piece after piece into one buffer
+//   that each piece reuses: the history passes through memory that stays in the processor's
+//   cache, and no page is taken for it.
+class HistoryFile {
+  public:
+    explicit HistoryFile(const Text& path);
+    ~HistoryFile();
+    HistoryFile(HistoryFile&& other) noexcept;
+    HistoryFile(const HistoryFile&) = delete;
+    HistoryFile& operator=(const HistoryFile&) = delete;
+    HistoryFile& operator=(HistoryFile&&) = delete;
+
+    // False when it could not be opened (or, on Windows, read).
+    bool is_open() const { return open_; }
+    // Its size when opened.
+    std::uint64_t size() const { return size_; }
+    // Hands its bytes to `take` in order, a piece at a time; false when a read failed part
+    // way, after the pieces before it.
+    bool read(const std::function<void(std::string_view)>& take);
+
+  private:
+    bool open_ = false;
+    std::intptr_t handle_;
+    std::uint64_t size_ = 0;
+    std::vector<FilePiece> pieces_;  // read when opened, where the platform asks for that
+};
 
 // Makes the folder unless it is there; false when it cannot be had.
 bool make_folder(const Text& path);

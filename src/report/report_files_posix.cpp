@@ -17,51 +17,45 @@ namespace zerlith {
 namespace {
 
 constexpr std::intptr_t kNoFile = -1;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+// The buffer a history passes through: large enough that reading costs few calls, small
+// enough to stay in the processor's second-level cache while the reader walks it.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 
 }  // namespace
 
-std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+HistoryFile::HistoryFile(const Text& path) : handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
-        return std::nullopt;
-    std::vector<FilePiece> pieces;
+    open_ = handle_ >= 0 && ::fstat(static_cast<int>(handle_), &status) == 0 &&
+            !S_ISDIR(status.st_mode);
+    if (open_)
+        size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+HistoryFile::~HistoryFile() {
+    if (handle_ != kNoFile)
+        ::close(static_cast<int>(handle_));
+}
+
+HistoryFile::HistoryFile(HistoryFile&& other) noexcept
+    : open_(other.open_),
+      handle_(std::exchange(other.handle_, kNoFile)),
+      size_(other.size_),
+      pieces_(std::move(other.pieces_)) {}
+
+bool HistoryFile::read(const std::function<void(std::string_view)>& take) {
+    if (!open_)
+        return false;
+    const std::unique_ptr<char[]> piece(new char[kPieceSize]);
     while (true) {
-        FilePiece piece{std::unique_ptr<char[]>(new char[piece_size]), 0};
-        std::size_t filled = 0;
-        while (filled < piece_size) {
-            const ssize_t got = ::read(file.get(), piece.bytes.get() + filled, piece_size - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0)
-                break;
-            filled += static_cast<std::size_t>(got);
-        }
-        if (filled == 0)
-            break;
-        piece.size = filled;
-        pieces.push_back(std::move(piece));
-        if (filled < piece_size)
-            break;
+        const ssize_t got = ::read(static_cast<int>(handle_), piece.get(), kPieceSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        take(std::string_view(piece.get(), static_cast<std::size_t>(got)));
     }
-    return pieces;
 }
 
 bool make_folder(const Text& path) {

@@ -1,13 +1,14 @@
 // The report program's files on Windows, with the wide calls: paths are held as UTF-8, as
 // the main program holds them (windows_path.h), so any folder works under any code page. A
-// history is opened for reading alone and shared for reading, writing and
-// deleting, so the main program's load goes on beside it; its save, which needs the file to
-// itself, waits only for the read, since the file is closed before the parse.
+// history is opened for reading alone and shared for reading, writing and deleting, so the
+// main program's load goes on beside it; its save, which needs the file to itself, waits
+// only for the read, since the file is read whole and closed before the parse.
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "report/report_files.h"
@@ -18,11 +19,37 @@ namespace zerlith {
 namespace {
 
 constexpr std::intptr_t kNoFile = 0;
-// The most bytes one ReadFile or WriteFile is asked to move.
+// The most bytes one WriteFile is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+// A history is held in pieces of this size, each let go once parsed, so that it is never
+// held twice over.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
 HANDLE as_handle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
+}
+
+// The whole file in pieces; nullopt when a read fails.
+std::optional<std::vector<FilePiece>> read_pieces(HANDLE file) {
+    std::vector<FilePiece> pieces;
+    while (true) {
+        FilePiece piece{std::unique_ptr<char[]>(new char[kPieceSize]), 0};
+        while (piece.size < kPieceSize) {
+            DWORD got = 0;
+            const auto asked = static_cast<DWORD>(kPieceSize - piece.size);
+            if (!ReadFile(file, piece.bytes.get() + piece.size, asked, &got, nullptr))
+                return std::nullopt;
+            if (got == 0)
+                break;
+            piece.size += got;
+        }
+        if (piece.size == 0)
+            return pieces;
+        const bool last = piece.size < kPieceSize;
+        pieces.push_back(std::move(piece));
+        if (last)
+            return pieces;
+    }
 }
 
 std::wstring for_wide_calls(const Text& path) {
@@ -31,44 +58,40 @@ std::wstring for_wide_calls(const Text& path) {
 
 }  // namespace
 
-std::optional<std::vector<FilePiece>> read_shared_file(const Text& path, std::size_t piece_size) {
+HistoryFile::HistoryFile(const Text& path) : handle_(kNoFile) {
     const HANDLE file = CreateFileW(for_wide_calls(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::optional<std::vector<FilePiece>> pieces;
+        return;
     if (GetFileType(file) == FILE_TYPE_DISK) {
-        pieces.emplace();
-        while (true) {
-            FilePiece piece{std::unique_ptr<char[]>(new char[piece_size]), 0};
-            std::size_t filled = 0;
-            bool failed = false;
-            while (filled < piece_size) {
-                DWORD got = 0;
-                const auto asked = static_cast<DWORD>(std::min(piece_size - filled, kMostPerCall));
-                if (!ReadFile(file, piece.bytes.get() + filled, asked, &got, nullptr)) {
-                    failed = true;
-                    break;
-                }
-                if (got == 0)
-                    break;
-                filled += got;
-            }
-            if (failed) {
-                pieces.reset();
-                break;
-            }
-            if (filled == 0)
-                break;
-            piece.size = filled;
-            pieces->push_back(std::move(piece));
-            if (filled < piece_size)
-                break;
+        std::optional<std::vector<FilePiece>> pieces = read_pieces(file);
+        if (pieces) {
+            open_ = true;
+            pieces_ = std::move(*pieces);
+            for (const FilePiece& piece : pieces_)
+                size_ += piece.size;
         }
     }
     CloseHandle(file);
-    return pieces;
+}
+
+HistoryFile::~HistoryFile() = default;
+
+HistoryFile::HistoryFile(HistoryFile&& other) noexcept
+    : open_(other.open_),
+      handle_(other.handle_),
+      size_(other.size_),
+      pieces_(std::move(other.pieces_)) {}
+
+bool HistoryFile::read(const std::function<void(std::string_view)>& take) {
+    if (!open_)
+        return false;
+    for (FilePiece& piece : pieces_) {
+        take(piece.view());
+        piece.bytes.reset();  // let the piece go before the next is taken
+    }
+    return true;
 }
 
 bool make_folder(const Text& path) {

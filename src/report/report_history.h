@@ -10,6 +10,7 @@
 
 #include "lookups/lookup_table.h"
 #include "lookups/text.h"
+#include "report/byte_buffer.h"
 
 namespace zerlith {
 
@@ -59,7 +60,7 @@ class ReportHistory {
 
   private:
     friend class HistoryReader;
-    std::string store_;
+    ByteBuffer store_;
     std::vector<ReportRow> rows_;
     std::uint32_t run_count_ = 0;
     std::array<std::size_t, kSkipKindCount> skip_counts_{};

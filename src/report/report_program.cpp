@@ -17,10 +17,6 @@ namespace zerlith {
 
 namespace {
 
-// Pieces of this size are read, parsed and let go one after another, so that a history is
-// never held twice over.
-constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-
 constexpr const char* kUsage =
     "usage: zerlith-report [--no-open] [HISTORY...]\n"
     "Reads the report histories (by default data/pr.txt and data/pr2.txt beside the program)\n"
@@ -67,39 +63,32 @@ int run_report_program(const std::vector<Text>& arguments, std::FILE* messages) 
     }
 
     int exit_code = 0;
-    std::vector<std::optional<std::vector<FilePiece>>> contents;
+    std::vector<HistoryFile> files;
     std::uint64_t total_bytes = 0;
     for (const Text& path : request->histories) {
-        contents.push_back(read_shared_file(path, kPieceSize));
-        if (!contents.back()) {
-            std::fprintf(messages, "Cannot read %s%s\n", path.c_str(),
-                         request->defaults ? "; left out" : "");
-            if (!request->defaults)
-                exit_code = 1;
-            continue;
-        }
-        for (const FilePiece& piece : *contents.back())
-            total_bytes += piece.size;
+        files.emplace_back(path);
+        total_bytes += files.back().size();
     }
 
     ReportHistory history;
     {
         HistoryReader reader(history, total_bytes);
-        for (auto& pieces : contents) {
+        const auto feed = [&reader](std::string_view piece) { reader.feed(piece); };
+        for (std::size_t i = 0; i < files.size(); ++i) {
             reader.begin_history();
-            if (pieces) {
-                for (FilePiece& piece : *pieces) {
-                    reader.feed(piece.view());
-                    piece.bytes.reset();  // let the piece go before the next is parsed
-                }
+            if (!files[i].read(feed)) {
+                std::fprintf(messages, "Cannot read %s%s\n", request->histories[i].c_str(),
+                             request->defaults ? "; left out" : "");
+                if (!request->defaults)
+                    exit_code = 1;
             }
             reader.end_history();
         }
     }
     std::fprintf(messages, "Read %zu reports of %u runs from:\n", history.rows().size(),
                  history.run_count());
-    for (std::size_t i = 0; i < request->histories.size(); ++i)
-        if (contents[i])
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].is_open())
             std::fprintf(messages, "  %s\n", request->histories[i].c_str());
 
     const Text reports = in_folder(program_folder, "reports");

@@ -262,6 +262,34 @@ TEST(PageFetchOnWinInet, TricklingServerIsCutAtTheOverallLimit) {
     EXPECT_TRUE(client_left.get_future().get());
 }
 
+// Each request keeps its own overall time while others run: one watch serves them all, and a
+// request that comes later with a nearer deadline is cut at it, not at the earlier one's.
+TEST(PageFetchOnWinInet, NearDeadlineIsKeptBesideAFarOneUnderWay) {
+    std::promise<void> distant_under_way;
+    LoopbackHttpServer server([&](const ReceivedRequest& r, Connection& c) {
+        c.send("HTTP/1.0 200 OK\r\n\r\n");
+        if (r.target == "/distant") {
+            distant_under_way.set_value();
+            c.trickle(std::string(30, 'f'), 100ms);  // 3 s
+        } else {
+            c.trickle(std::string(1000, 'n'), 10ms);  // 10 s, well within the distant limit
+        }
+    });
+    FetchLimits distant_limits = short_limits();
+    distant_limits.idle_timeout = 5s;
+    distant_limits.total_timeout = 60s;
+    auto distant_page = std::async(std::launch::async, [&] {
+        return fetch_page(server.base_url() + "/distant", distant_limits);
+    });
+    distant_under_way.get_future().get();
+    FetchLimits nearer_limits = distant_limits;
+    nearer_limits.total_timeout = 1500ms;
+    const ByteSet nearer_page = fetch_page(server.base_url() + "/nearer", nearer_limits);
+    EXPECT_GT(nearer_page.size(), 0u);
+    EXPECT_LT(nearer_page.size(), 1000u);
+    EXPECT_EQ(distant_page.get(), std::string(30, 'f'));
+}
+
 // The overall time while the head arrives: the request is closed under the client.
 TEST(PageFetchOnWinInet, HeadThatNeverEndsIsCutAtTheOverallLimit) {
     ZERLITH_SKIP_UNDER_WINE(

@@ -122,6 +122,13 @@ std::vector<Case> cases() {
                      {gbk(batch_block("a.com", broken) + kRunFooter)},
                      {{1, 1, "a.com", broken}},
                      {0, 0, 0, 0, 0}});
+    // A block as a run writes it, but for a lone LF and a lone CR just before line ends: the
+    // block whole and its lines one by one keep the same values.
+    const Values lone = with(with(numbers(1), 0, "a\n"), 8, "x\r");
+    table.push_back({"a lone LF or CR before a line end",
+                     {gbk(batch_block("a.com", lone) + kRunFooter)},
+                     {{1, 1, "a.com", lone}},
+                     {0, 0, 0, 0, 0}});
     // The single history and a batch history with a single block pasted into it.
     table.push_back({"mixed single and batch",
                      {gbk(single_block("s.com", numbers(1)) + single_block("t.com", fallbacks)),

@@ -1,6 +1,5 @@
-// 延时组合框 in the real window: which of the user's actions on it are a pick of the delay.
-// Only a pick from its list is, or the arrow keys on the closed box, which pick the item
-// next to the one shown; typing, Return, Tab, focus changes and the mouse wheel are not.
+// 延时组合框 in the real Qt window, driven through the steps of the shared table of cases
+// (delay_box_cases.h), which the Win32 window's test runs too.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -10,22 +9,42 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <functional>
-#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "delay_box_cases.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 
-// Readable failure messages for the shown text.
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
-
 namespace zerlith {
 namespace {
+
+using delay_box::DelayCase;
+using delay_box::Do;
+using delay_box::Key;
+using delay_box::Step;
+
+Qt::Key qt_key(Key key) {
+    switch (key) {
+        case Key::Up:
+            return Qt::Key_Up;
+        case Key::Down:
+            return Qt::Key_Down;
+        case Key::PageUp:
+            return Qt::Key_PageUp;
+        case Key::PageDown:
+            return Qt::Key_PageDown;
+        case Key::Return:
+            return Qt::Key_Return;
+        case Key::Escape:
+            return Qt::Key_Escape;
+        case Key::Tab:
+            return Qt::Key_Tab;
+    }
+    return Qt::Key_unknown;
+}
 
 struct Window {
     UiThread ui;
@@ -43,11 +62,22 @@ struct Window {
         window.activateWindow();
     }
     bool ready() { return delay != nullptr && QTest::qWaitForWindowActive(&window); }
+    void set_shown(const Text& text) { window.view().set_control_text(Control::延时组合框, text); }
+    Text shown() const { return delay->currentText().toStdString(); }
+    bool list_open() const { return open_list() != nullptr; }
+    bool perform(const Step& step) {
+        const bool done = act(step);
+        QCoreApplication::processEvents();
+        return done;
+    }
 
-    QAbstractItemView* open_list() {
-        delay->showPopup();
+    QAbstractItemView* open_list() const {
         QAbstractItemView* list = delay->view();
-        return QTest::qWaitFor([&] { return list->isVisible(); }) ? list : nullptr;
+        return list->isVisible() ? list : nullptr;
+    }
+    QWidget* focus() const {
+        QWidget* focused = QApplication::focusWidget();
+        return focused != nullptr ? focused : delay;
     }
     void turn_wheel(int notches) {
         const QPointF centre = QRectF(delay->rect()).center();
@@ -55,185 +85,62 @@ struct Window {
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(delay, &wheel);
     }
-};
 
-struct DelayCase {
-    const char* name;
-    Text shown;  // put into the edit field first, as start-up does
-    std::function<void(Window&)> act;
-    std::vector<Text> picks;
-    QString shown_after;
+    bool act(const Step& step) {
+        switch (step.what) {
+            case Do::FocusBox:
+                delay->setFocus(Qt::MouseFocusReason);
+                return true;
+            case Do::FocusElsewhere:
+                domain_list->setFocus(Qt::MouseFocusReason);
+                return true;
+            case Do::Type:
+                QTest::keyClicks(focus(), QString::fromLatin1(step.text));
+                return true;
+            case Do::Press:
+                if (QAbstractItemView* list = open_list())
+                    QTest::keyClick(list, qt_key(step.key));
+                else
+                    QTest::keyClick(focus(), qt_key(step.key));
+                return true;
+            case Do::Wheel:
+                turn_wheel(step.number);
+                return true;
+            case Do::OpenList:
+                delay->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(delay, Qt::Key_F4);
+                return QTest::qWaitFor([&] { return open_list() != nullptr; });
+            case Do::ClickItem: {
+                QAbstractItemView* list = open_list();
+                if (list == nullptr)
+                    return false;
+                const QModelIndex item = list->model()->index(step.number, 0);
+                list->scrollTo(item);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(item).center());
+                return QTest::qWaitFor([&] { return open_list() == nullptr; });
+            }
+            case Do::ClickElsewhere: {
+                // Through the window, as the system delivers it: the open list takes it.
+                const QPoint at = domain_list->mapTo(&window, domain_list->rect().center());
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+                return QTest::qWaitFor([&] { return open_list() == nullptr; });
+            }
+        }
+        return false;
+    }
 };
-
-void PrintTo(const DelayCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class DelayBoxActions : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(DelayBoxActions, RaiseAPickOnlyForAPick) {
-    const DelayCase& c = GetParam();
     Window w;
     ASSERT_TRUE(w.ready());
-    w.window.view().set_control_text(Control::延时组合框, c.shown);
-    c.act(w);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.picks, c.picks);
-    EXPECT_EQ(w.delay->currentText(), c.shown_after);
+    delay_box::play(w, GetParam());
 }
 
-const DelayCase kDelayCases[] = {
-    {"focus in and out over an item's text",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus(Qt::MouseFocusReason);
-         w.domain_list->setFocus(Qt::MouseFocusReason);
-     },
-     {},
-     "3000"},
-    {"Return on an item's text",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Return);
-     },
-     {},
-     "3000"},
-    {"Tab away from an item's text",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Tab);
-     },
-     {},
-     "3000"},
-    {"typing is not completed to an item",
-     "",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClicks(w.delay, "2");
-         QTest::keyClick(w.delay, Qt::Key_Tab);
-     },
-     {},
-     "2"},
-    {"typing an item's text whole and Return",
-     "",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClicks(w.delay, "5000");
-         QTest::keyClick(w.delay, Qt::Key_Return);
-         w.domain_list->setFocus();
-     },
-     {},
-     "5000"},
-    {"mouse wheel over the closed box", "3000", [](Window& w) { w.turn_wheel(1); }, {}, "3000"},
-    {"mouse wheel with the focus in the box",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus();
-         w.turn_wheel(-2);
-     },
-     {},
-     "3000"},
-    {"click on an item of the open list",
-     "3000",
-     [](Window& w) {
-         QAbstractItemView* list = w.open_list();
-         ASSERT_NE(list, nullptr);
-         const QModelIndex item = list->model()->index(6, 0);
-         list->scrollTo(item);
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
-     },
-     {"7000"},
-     "7000"},
-    {"click on the item the field shows",
-     "3000",
-     [](Window& w) {
-         QAbstractItemView* list = w.open_list();
-         ASSERT_NE(list, nullptr);
-         const QModelIndex item = list->model()->index(2, 0);
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
-     },
-     {"3000"},
-     "3000"},
-    {"keys in the open list, then Return",
-     "",
-     [](Window& w) {
-         QAbstractItemView* list = w.open_list();
-         ASSERT_NE(list, nullptr);
-         list->setCurrentIndex(list->model()->index(0, 0));
-         QTest::keyClick(list, Qt::Key_Down);
-         QTest::keyClick(list, Qt::Key_Down);
-         QTest::keyClick(list, Qt::Key_Return);
-     },
-     {"3000"},
-     "3000"},
-    {"the open list closed with Escape",
-     "3000",
-     [](Window& w) {
-         QAbstractItemView* list = w.open_list();
-         ASSERT_NE(list, nullptr);
-         QTest::keyClick(list, Qt::Key_Down);
-         QTest::keyClick(list, Qt::Key_Escape);
-         w.domain_list->setFocus();
-     },
-     {},
-     "3000"},
-    {"Down on the closed box picks the next item",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Down);
-     },
-     {"4000"},
-     "4000"},
-    {"Up on the closed box picks the item before",
-     "3000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Up);
-     },
-     {"2000"},
-     "2000"},
-    {"Down twice picks twice",
-     "1000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Down);
-         QTest::keyClick(w.delay, Qt::Key_Down);
-     },
-     {"2000", "3000"},
-     "3000"},
-    {"Down on the last item picks nothing",
-     "10000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Down);
-     },
-     {},
-     "10000"},
-    {"Up on the first item picks nothing",
-     "1000",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Up);
-     },
-     {},
-     "1000"},
-    {"Down over a typed text picks the first item",
-     "2500",
-     [](Window& w) {
-         w.delay->setFocus();
-         QTest::keyClick(w.delay, Qt::Key_Down);
-     },
-     {"1000"},
-     "1000"},
-};
-
-INSTANTIATE_TEST_SUITE_P(UserActions, DelayBoxActions, ::testing::ValuesIn(kDelayCases),
-                         [](const ::testing::TestParamInfo<DelayCase>& param) {
-                             return "case" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(UserActions, DelayBoxActions,
+                         ::testing::ValuesIn(delay_box::delay_cases()), delay_box::case_name);
 
 }  // namespace
 }  // namespace zerlith

@@ -1,7 +1,7 @@
 // The Win32 multi-line box: the bytes kept exactly, one text-changed per change, each change
 // numbered and told an append or not, appends outside the undo and painted at most once a
 // frame, typing and the input method's characters in GBK, mouse selection and the
-// double-click, and the clipboard's byte round trip, on a real window under Wine.
+// double-click, and the clipboard's round trip, on a real window under Wine.
 
 #include "shell/win32/gbk_edit_box.h"
 
@@ -265,12 +265,12 @@ TEST_F(Win32GbkEditBoxTest, TypingIntoALongLineKeepsItsWrap) {
     EXPECT_EQ(box_->caret_position(), fresh_next_row);
 }
 
-TEST_F(Win32GbkEditBoxTest, CopyAndPasteCarryTheBytesThroughCfText) {
-    const Text bytes = "\xD6\xD0\xCE\xC4 \x81\x20 \xFF\r\nnext\rline\n";
+TEST_F(Win32GbkEditBoxTest, CopyAndPasteCarryTheTextThroughTheClipboard) {
+    const Text bytes = "\xD6\xD0\xCE\xC4 \xA8\xA6\r\nnext\rline\n";
     box_->set_text(bytes);
     box_->select_all();
     box_->copy();
-    EXPECT_EQ(clipboard_text(), bytes);
+    EXPECT_EQ(clipboard_text(box_window_), bytes);
     box_->set_text("");
     box_->paste();
     EXPECT_EQ(box_->text(), bytes);
@@ -323,8 +323,8 @@ const ChangeCase kChanges[] = {
      [](GbkEditBox&, HWND window) { SendMessageW(window, WM_CHAR, L'\b', 1); }, "abc",
      std::nullopt},
     {"a paste at the end",
-     [](GbkEditBox& box, HWND) {
-         set_clipboard_text("pasted");
+     [](GbkEditBox& box, HWND window) {
+         set_clipboard_text(window, "pasted");
          box.paste();
      },
      "abc\r\npasted", 5},

@@ -276,6 +276,8 @@ TEST_F(Win32MainWindowTest, TipsShowAfter600MsForThreeSecondsAndASecondReplacesT
     EXPECT_EQ(class_of(tips), std::wstring(TOOLTIPS_CLASSW));
     EXPECT_NE(GetWindowLongPtrW(tips, GWL_STYLE) & TTS_BALLOON, 0);
     EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 600);
+    // Also from one control's tip to the next.
+    EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 600);
     EXPECT_EQ(SendMessageW(tips, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 3000);
     ViewOperations& view = window_->view();
     EXPECT_TRUE(view.add_tooltip(Control::标签1, system_text("第一"), -1));
@@ -320,14 +322,18 @@ TEST_F(Win32MainWindowTest, BuildingRaisesNothingAndLiveEventsReachTheirHandlers
     view.append_to_edit_box(Control::状态框, "\xB5\xDA");
     EXPECT_EQ(view.read_control_text(Control::状态框), window_texts().domain_changed + "\xB5\xDA");
 
-    // Setting the delay box's text picks nothing; a pick from the list is read as the pick.
+    // Setting the delay box's text picks nothing; a pick from the list is read as the pick
+    // (the user's actions on the box: delay_box_test.cpp).
     view.set_control_text(Control::延时组合框, "2500");
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(view.read_control_text(Control::延时组合框), "2500");
     HWND delay = control(Control::延时组合框);
-    SendMessageW(delay, CB_SETCURSEL, 9, 0);
-    SendMessageW(GetParent(delay), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(delay), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(delay));
+    for (const WORD code : {WORD{CBN_DROPDOWN}, WORD{CBN_SELENDOK}, WORD{CBN_CLOSEUP}}) {
+        if (code == CBN_SELENDOK)
+            SendMessageW(delay, CB_SETCURSEL, 9, 0);
+        SendMessageW(GetParent(delay), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(delay), code),
+                     reinterpret_cast<LPARAM>(delay));
+    }
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(pick_read, "10000");
 }

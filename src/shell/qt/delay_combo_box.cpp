@@ -44,6 +44,10 @@ DelayComboBox::DelayComboBox(QWidget* parent) : QComboBox(parent) {
 
 void DelayComboBox::showPopup() {
     QComboBox::showPopup();
+    // The list opens on the item the field shows, or on none over a typed text, as a Windows
+    // combo box does: the first step goes from there.
+    const int shown = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    view()->setCurrentIndex(shown < 0 ? QModelIndex() : model()->index(shown, modelColumn()));
     QWidget* list = view()->window();
     const QPoint below = mapToGlobal(QPoint(0, height()));
     list->setGeometry(QRect(below, QSize(width(), kDelayBoxWithListHeight - height())));

@@ -45,7 +45,11 @@ BalloonTooltip::BalloonTooltip(HWND owner)
           GetModuleHandleW(nullptr), nullptr)) {
     if (tooltip_ == nullptr)
         return;
+    // The pointer rests 600 ms on a control before its tip shows, also when it comes from
+    // another control whose tip was showing (the reshow delay, otherwise a fifth of the
+    // double-click time).
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(kTipShowDelayMs, 0));
+    SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(kTipShowDelayMs, 0));
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kTipShownMs, 0));
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, kTipMaxWidth);
 }

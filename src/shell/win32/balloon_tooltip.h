@@ -1,7 +1,8 @@
 #pragma once
 // 气球提示框: one balloon tooltip control of comctl32 (version 6, through the program's
 // manifest) holding the window's tips, each bound to a whole control. A tip shows after the
-// pointer has rested 600 ms on its control and goes after 3000 ms.
+// pointer has rested 600 ms on its control, whether it came from outside or from another
+// control's tip, and goes after 3000 ms.
 
 #include <windows.h>
 

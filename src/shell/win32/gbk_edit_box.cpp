@@ -163,7 +163,7 @@ void GbkEditBox::redo() {
 
 void GbkEditBox::copy() const {
     if (document_.has_selection())
-        set_clipboard_text(selected_text());
+        set_clipboard_text(window_, selected_text());
 }
 
 void GbkEditBox::cut() {
@@ -175,7 +175,7 @@ void GbkEditBox::cut() {
 
 void GbkEditBox::paste() {
     document_.end_typing_run();
-    if (const std::optional<Text> pasted = clipboard_text())
+    if (const std::optional<Text> pasted = clipboard_text(window_))
         replace_selection(*pasted, false);
 }
 

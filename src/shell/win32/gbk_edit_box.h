@@ -3,9 +3,9 @@
 // "ZerlithGbkEdit"): its content is GBK bytes, kept exactly as given. The system's EDIT
 // control turns invalid GBK into '?' and slows to seconds with a history of megabytes.
 //
-// Nothing is converted but what is on screen (painting decodes the visible lines) and what
+// Nothing is converted but what is on screen (painting decodes the visible lines), what
 // comes from the keyboard and the input method (encoded to GBK; a typed character with no GBK
-// form is refused). The clipboard carries the bytes as CF_TEXT. Lines break at CR LF, lone CR
+// form is refused) and what crosses the clipboard (clipboard.h). Lines break at CR LF, lone CR
 // and lone LF and wrap at the box's width. The parent hears of changes as EN_CHANGE and of a
 // left double-click as kGbkEditDoubleClicked, both through WM_COMMAND.
 //

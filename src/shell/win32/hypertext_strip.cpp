@@ -154,18 +154,30 @@ LRESULT HypertextStrip::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         case WM_LBUTTONDOWN: {
+            // A click is a press and a release on the same link; the strip holds the mouse
+            // in between, so that the release comes here wherever it happens.
             const int link = link_at({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
             if (link >= 0)
                 focused_ = link;
             SetFocus(window_);
+            SetCapture(window_);
+            pressed_ = link;
             return 0;
         }
         case WM_LBUTTONUP: {
+            const int pressed = pressed_;
+            pressed_ = -1;
+            if (GetCapture() == window_)
+                ReleaseCapture();
             const int link = link_at({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-            if (link >= 0)
+            if (pressed >= 0 && link == pressed)
                 open_web_page(links_[static_cast<std::size_t>(link)].url);
             return 0;
         }
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse between press and release: no click.
+            pressed_ = -1;
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(window_, nullptr, TRUE);

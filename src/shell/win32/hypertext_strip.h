@@ -2,7 +2,9 @@
 // 简单超文本框1: a borderless strip of links (window class "ZerlithHypertextStrip"), drawn by
 // itself: blue 9-point 宋体, one blank between two links, a link underlined while the pointer
 // is over it, and a click (or Enter on the focused link) opening the link in the default web
-// browser.
+// browser. A click is a press and a release on the same link: the strip captures the mouse on
+// the press, and a release elsewhere, on another link or with no press on the strip opens
+// nothing.
 
 #include <windows.h>
 
@@ -45,6 +47,7 @@ class HypertextStrip {
     HFONT underlined_;
     int hovered_ = -1;
     int focused_ = 0;
+    int pressed_ = -1;
 };
 
 }  // namespace zerlith

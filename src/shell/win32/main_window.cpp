@@ -13,7 +13,9 @@
 #include "shell/model/window_model.h"
 #include "shell/model/window_texts.h"
 #include "shell/win32/balloon_tooltip.h"
+#include "shell/win32/caption_button.h"
 #include "shell/win32/control_registry.h"
+#include "shell/win32/delay_combo_box.h"
 #include "shell/win32/fonts.h"
 #include "shell/win32/gbk_edit_box.h"
 #include "shell/win32/hypertext_strip.h"
@@ -87,16 +89,6 @@ HWND make_single_line_box(const ControlModel& model, HWND parent) {
     return box;
 }
 
-HWND make_button(const ControlModel& model, HWND parent, HFONT font) {
-    const WindowTexts& texts = window_texts();
-    const Text& caption = model.control == Control::pr按钮 ? texts.pr_button : texts.batch_button;
-    HWND button = make_child(0, WC_BUTTONW, gbk_to_screen(caption),
-                             WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER,
-                             model, parent);
-    use_font(button, font);
-    return button;
-}
-
 HWND make_label(const ControlModel& model, HWND parent, HFONT font) {
     const WindowTexts& texts = window_texts();
     const Text& text = model.control == Control::标签 ? texts.domain_label : texts.delay_label;
@@ -106,38 +98,10 @@ HWND make_label(const ControlModel& model, HWND parent, HFONT font) {
     return label;
 }
 
-HWND make_delay_box(const ControlModel& model, HWND parent) {
-    ControlModel with_list = model;
-    with_list.place.height = kDelayBoxWithListHeight;
-    HWND box =
-        make_child(0, WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, with_list, parent);
-    if (box == nullptr)
-        return nullptr;
-    use_font(box, gui_font());
-    for (const Text& item : window_texts().delay_items)
-        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gbk_to_screen(item).c_str()));
-    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SendMessageW(box, CB_LIMITTEXT, 0, 0);
-    // The closed box takes the model's height: its edit field is made to fit. What the field
-    // height set becomes differs between systems (Wine adds 2), so it is set, measured and
-    // corrected once.
-    int request = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int round = 0; round < 2; ++round) {
-        RECT closed{};
-        GetWindowRect(box, &closed);
-        const int off_by = model.place.height - static_cast<int>(closed.bottom - closed.top);
-        if (off_by == 0 || request + off_by <= 0)
-            break;
-        request += off_by;
-        SendMessageW(box, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
-    }
-    return box;
-}
-
 }  // namespace
 
 struct MainWindow::Parts {
-    Parts(UiThread& ui, HWND owner) : tips(owner), operations(ui, controls, tips) {}
+    Parts(UiThread& ui, HWND owner) : tips(owner), operations(ui, owner, controls, tips) {}
     ControlRegistry controls;
     BalloonTooltip tips;
     Win32ViewOperations operations;
@@ -201,10 +165,10 @@ void MainWindow::build_controls() {
                     made = make_single_line_box(model, parent);
                     break;
                 case ControlKind::Button:
-                    made = make_button(model, parent, parts_->button_font);
+                    made = make_caption_button(model, parent, parts_->button_font);
                     break;
                 case ControlKind::ComboBox:
-                    made = make_delay_box(model, parent);
+                    made = DelayComboBox::create(model, parent);
                     break;
                 case ControlKind::Label:
                     made = make_label(model, parent,
@@ -306,24 +270,9 @@ void MainWindow::on_command(Control control, WORD code) {
             }
             break;
         case Control::延时组合框:
-            if (code == CBN_SELCHANGE) {
-                // The field shows the pick before its handler reads it.
-                HWND box = this->control(control);
-                const LRESULT selected = SendMessageW(box, CB_GETCURSEL, 0, 0);
-                if (selected == CB_ERR)
-                    break;
-                const auto picked = static_cast<WPARAM>(selected);
-                const auto length = SendMessageW(box, CB_GETLBTEXTLEN, picked, 0);
-                std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-                SendMessageW(box, CB_GETLBTEXT, picked, reinterpret_cast<LPARAM>(item.data()));
-                item.resize(static_cast<std::size_t>(length));
-                COMBOBOXINFO info{};
-                info.cbSize = sizeof info;
-                if (GetComboBoxInfo(box, &info) && info.hwndItem != nullptr)
-                    SetWindowTextW(info.hwndItem, item.c_str());
-                if (handlers_.delay_picked)
-                    handlers_.delay_picked();
-            }
+            if (DelayComboBox* box = DelayComboBox::of(this->control(control));
+                box != nullptr && box->picked_by(code) && handlers_.delay_picked)
+                handlers_.delay_picked();
             break;
         default:
             break;

@@ -14,6 +14,7 @@
 #include "shell/program/program_location.h"
 #include "shell/program/startup.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/message_loop.h"
 #include "shell/win32/screen_text.h"
 #include "shell/win32/ui_thread.h"
 
@@ -33,18 +34,6 @@ void start_common_controls() {
     const std::wstring text = gbk_to_screen(system_text("主窗口无法创建，程序将退出。"));
     MessageBoxW(nullptr, text.c_str(), L"Zerlith", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     std::_Exit(EXIT_FAILURE);
-}
-
-int run_message_loop(HWND window) {
-    MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab and the arrow keys move the focus between the controls, as in a dialog.
-        if (IsWindow(window) && IsDialogMessageW(window, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return static_cast<int>(message.wParam);
 }
 
 }  // namespace

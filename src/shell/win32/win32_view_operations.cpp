@@ -38,9 +38,9 @@ std::wstring window_text(HWND window) {
 
 }  // namespace
 
-Win32ViewOperations::Win32ViewOperations(UiThread& ui, const ControlRegistry& controls,
+Win32ViewOperations::Win32ViewOperations(UiThread& ui, HWND window, const ControlRegistry& controls,
                                          BalloonTooltip& tips)
-    : ui_(ui), controls_(controls), tips_(tips) {}
+    : ui_(ui), window_(window), controls_(controls), tips_(tips) {}
 
 template <typename Operation>
 auto Win32ViewOperations::on_ui_thread(Operation&& operation) {
@@ -105,7 +105,7 @@ int Win32ViewOperations::show_message_box(const Text& text, int style, const Tex
 }
 
 bool Win32ViewOperations::set_clipboard_text(const Text& text) {
-    return on_ui_thread([&] { return zerlith::set_clipboard_text(text); });
+    return on_ui_thread([&] { return zerlith::set_clipboard_text(window_, text); });
 }
 
 bool Win32ViewOperations::add_tooltip(Control control, const Text& tip, int icon) {

@@ -4,6 +4,8 @@
 // hand-over is closed at shutdown a worker that calls one is parked until the process ends,
 // so it never touches a window that is gone. Message boxes are shown on the calling thread.
 
+#include <windows.h>
+
 #include "shell/view/view_operations.h"
 
 namespace zerlith {
@@ -14,7 +16,9 @@ class UiThread;
 
 class Win32ViewOperations final : public ViewOperations {
   public:
-    Win32ViewOperations(UiThread& ui, const ControlRegistry& controls, BalloonTooltip& tips);
+    // `window`, the main window, owns what the operations put on the clipboard.
+    Win32ViewOperations(UiThread& ui, HWND window, const ControlRegistry& controls,
+                        BalloonTooltip& tips);
 
     Text read_control_text(Control control) override;
     void set_control_text(Control control, Text text) override;
@@ -29,6 +33,7 @@ class Win32ViewOperations final : public ViewOperations {
     auto on_ui_thread(Operation&& operation);
 
     UiThread& ui_;
+    HWND window_;
     const ControlRegistry& controls_;
     BalloonTooltip& tips_;
 };
