@@ -80,11 +80,12 @@ void Baseline_ReadFile64MiB(benchmark::State& state) {
 BENCHMARK(Baseline_ReadFile64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SetText64MiB(benchmark::State& state) {
+    const zerlith::Text& history = report_history();
     zerlith::GbkEditBox box;
     box.resize(175, 409);
     box.show();
     for (auto _ : state) {
-        box.set_text(report_history());
+        box.set_text(history);
         benchmark::DoNotOptimize(box.text().data());
     }
 }
@@ -196,6 +197,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The history and its file are made before the first benchmark is timed, whatever the
+    // filter picks: made inside a timed loop, their making would count as the benchmark's.
+    history_file();
     ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

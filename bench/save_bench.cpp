@@ -24,14 +24,10 @@
 
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
+#include "program_window.h"
 #include "report_history.h"
 #include "shell/data_files/data_file_access.h"
-#include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
-#include "shell/qt/main_window.h"
-#include "shell/qt/persisted_state_wiring.h"
-#include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 
 namespace zerlith {
@@ -66,34 +62,14 @@ std::optional<std::string> file_bytes(const std::string& path) {
 // The program's window over a data folder of its own.
 class Program {
   public:
-    explicit Program(DataFiles::FlushPolicy policy) : files_(policy) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zerlith-save-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(EXIT_FAILURE);
-        }
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ / "data");
-        connect_persisted_state(window_, state_);
-        run_window_created_sequence(window_.view(), state_, folder_.string());
-        window_.show();
-        QApplication::processEvents();
-    }
-    ~Program() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    explicit Program(DataFiles::FlushPolicy policy) : window_(folder_, policy) {}
 
     ViewOperations& view() { return window_.view(); }
-    std::string data_file(const char* name) const { return (folder_ / "data" / name).string(); }
+    std::string data_file(const char* name) const { return folder_.data_file(name); }
 
   private:
-    std::filesystem::path folder_;
-    UiThread ui_;
-    DataFiles files_;
-    DataFileState state_{files_};
-    MainWindow window_{ui_, &state_};
+    bench::DataFolder folder_;
+    bench::ProgramWindow window_;
 };
 
 // One window that flushes its saves as the program does (whole texts, not appends), one that
@@ -212,8 +188,7 @@ std::string name_of(const char* benchmark, int mib, bool flushed) {
 
 int main(int argc, char** argv) {
     using namespace zerlith;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::choose_offscreen_platform();
     QApplication application(argc, argv);
     program = new Program(DataFiles::FlushPolicy::whole_saves);
     flushing_program = new Program(DataFiles::FlushPolicy::every_save);

@@ -3,6 +3,8 @@
 #   scripts/windows.sh build   cross-builds zerlith.exe and the tests that need no window
 #   scripts/windows.sh test    builds, then runs those tests under Wine (ctest)
 #   scripts/windows.sh run     builds and starts zerlith.exe under Wine
+#   scripts/windows.sh package builds the downloads for Windows users in <build>/packages: the
+#                              portable zip and the per-user installer
 # The build folder is build-windows, or the one named by ZERLITH_WINDOWS_BUILD_DIR (or BUILD).
 # Installs its tools with apt-get on Debian 12, and keeps what it downloads (Boost.Regex 1.81
 # headers, the libiconv sources) in the build folder, so that later runs need no network.
@@ -11,8 +13,8 @@ cd "$(dirname "$0")/.."
 
 command="${1:-}"
 case "$command" in
-  build | test | run) ;;
-  *) echo "usage: $0 build|test|run" >&2; exit 2 ;;
+  build | test | run | package) ;;
+  *) echo "usage: $0 build|test|run|package" >&2; exit 2 ;;
 esac
 
 build="${ZERLITH_WINDOWS_BUILD_DIR:-${BUILD:-build-windows}}"
@@ -25,6 +27,7 @@ install_tools() {
     cmake ninja-build g++-mingw-w64-i686 googletest
     wine wine32 xvfb xauth openbox xdotool x11-utils imagemagick fonts-arphic-uming
     python3  # tests/win32: the lookups' services of the end-to-end test
+    nsis zip  # packaging/windows: the installer and the portable zip
     locales  # scripts/wine_run.sh: the zh_CN.UTF-8 locale for file names with Chinese characters
     ca-certificates
     # scripts/netns_run.sh: the network namespace of the tests that ask the services' hosts
@@ -116,6 +119,10 @@ case "$command" in
                                           print "Skipped under Wine: " test ": " $0 }' "$log"
     fi
     exit "$status"
+    ;;
+  package)
+    configure_and_build --target zerlith_windows_packages
+    ls -l "$build"/packages/*.zip "$build"/packages/*-setup.exe
     ;;
   run)
     configure_and_build --target zerlith

@@ -66,6 +66,22 @@ TEST_P(ReadRule, TextEndsAtTheFirstMarkThatStartsACharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadRule, ::testing::ValuesIn(kReadRuleCases));
 
+// The marks are looked for sixteen bytes at a time: each mark, and each second byte that only
+// looks like one, at every place before, across and after the first blocks.
+TEST(ReadRuleInBlocks, FindsTheMarkWhereverItStands) {
+    for (std::size_t before = 0; before < 50; ++before) {
+        const std::string lead(before, 'a');
+        for (const char mark : {'\0', '\x1a'}) {
+            EXPECT_EQ(text_under_read_rule(lead + mark + std::string(40, 'b')), lead)
+                << before << " bytes before the mark " << int(mark);
+        }
+        const std::string pair_then_zero = lead + "\xd6\x1a" + std::string(20, 'c');
+        EXPECT_EQ(text_under_read_rule(pair_then_zero + '\0' + "d"), pair_then_zero)
+            << before << " bytes before a second byte 0x1A";
+        EXPECT_EQ(text_under_read_rule(lead + std::string(40, 'e')), lead + std::string(40, 'e'));
+    }
+}
+
 struct DataFilesTest : ::testing::Test {
     TempFolder folder;
     DataFiles files;

@@ -171,3 +171,39 @@ TEST(EditBoxDocument, NewTextEmptiesTheUndo) {
 
 }  // namespace
 }  // namespace zerlith::edit_box
+
+namespace zerlith::edit_box {
+namespace {
+
+// A history grows into one new piece a little larger than itself, never twice its size: in
+// a 32-bit process a piece of twice a large history may not be had.
+TEST(EditBoxDocument, ATextGrowsByLessThanItsOwnSizeWhateverTheEdit) {
+    constexpr std::size_t kHistory = std::size_t{8} << 20;
+    struct Growth {
+        const char* what;
+        void (*grow)(Document& document);
+    };
+    const Growth growths[] = {
+        {"an append", [](Document& d) { d.append("line\r\n"); }},
+        {"typing at the end", [](Document& d) { d.edit(d.text().size(), 0, "x", true); }},
+        {"typing in the middle", [](Document& d) { d.edit(d.text().size() / 2, 0, "x", true); }},
+        {"a paste over a selection", [](Document& d) { d.edit(10, 2, "pasted", false); }},
+    };
+    for (const Growth& growth : growths) {
+        Document document;
+        Text history(kHistory, 'a');
+        history.shrink_to_fit();
+        document.set_text(std::move(history));
+        const std::size_t before = document.text().size();
+        growth.grow(document);
+        EXPECT_LT(document.text().capacity(), before + before / 4) << growth.what;
+        EXPECT_GT(document.text().size(), before) << growth.what;
+        // The next edits of the same kind fit into the room made.
+        const char* const data = document.text().data();
+        growth.grow(document);
+        EXPECT_EQ(document.text().data(), data) << growth.what;
+    }
+}
+
+}  // namespace
+}  // namespace zerlith::edit_box

@@ -64,8 +64,12 @@ void knock(std::uint16_t port) {
 }
 
 int wait_readable(Socket socket, int timeout_ms) {
-    WSAPOLLFD p{handle_of(socket), POLLRDNORM, 0};
-    const int ready = ::WSAPoll(&p, 1, timeout_ms);
+    // select, which every Windows has (WSAPoll came with Vista); a negative time waits on.
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(handle_of(socket), &readable);
+    timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    const int ready = ::select(0, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit);
     if (ready == SOCKET_ERROR)
         return -1;
     return ready > 0 ? 1 : 0;

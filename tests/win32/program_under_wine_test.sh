@@ -5,7 +5,9 @@
 # empty files beside the program; a single run leaves pr.txt with the expected GBK bytes; a
 # batch of three domains leaves pr2.txt; closing hands the exit page to the desktop's browser
 # (xdg-open, here a stand-in that records what it is given), as does a link of the strip; a
-# start that cannot build its window fails and writes nothing.
+# start that cannot build its window fails and writes nothing; a batch history too large for
+# a 32-bit process (a sparse file past what one text can hold) is named in a message at
+# start-up, its box starts empty and the file is never saved while the program runs.
 #   usage: program_under_wine_test.sh zerlith.exe      (root: the namespace needs it)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -34,18 +36,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# Waits up to two minutes for a condition (a command) to hold.
-wait_for() {
-  for _ in $(seq 600); do
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
+# shellcheck source=tests/support/virtual_desktop.sh
+. "$root/tests/support/virtual_desktop.sh"
 
 # A prefix of its own: Wine's sockets are made by the prefix's wineserver, which must start
 # in this namespace, never one that another test started outside it.
@@ -55,28 +47,13 @@ else
   export ZERLITH_WINEPREFIX="$work/wineprefix"
 fi
 WINEPREFIX="$ZERLITH_WINEPREFIX" wineserver -k 2>/dev/null || true
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<OPEN
-#!/bin/sh
-printf '%s\n' "\$*" >>"$work/opened.txt"
-OPEN
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
+record_opened_pages
 
 python3 "$here/lookup_services.py" "$work/requests.txt" &
 pids+=($!)
 
-# The display lives in the namespace: X clients reach it through its abstract socket.
-number=99
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do
-  number=$((number + 1))
-done
-export DISPLAY=":$number"
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || fail "no display"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+# The display lives in the namespace.
+start_test_desktop
 
 folder="$work/program folder"
 mkdir -p "$folder/data" "$work/elsewhere"
@@ -195,4 +172,34 @@ head -c "$before" "$folder/data/pr2.txt" | cmp -s - "$work/expected_pr2.txt" ||
   fail "the earlier batch report changed"
 tail -c +$((before + 1)) "$folder/data/pr2.txt" | iconv -f GBK -t UTF-8 | grep -q '域名： d1.example.com' ||
   fail "the blocks of the interrupted run are missing"
-echo "PASS: first start, single run, a link of the strip, batch of three, closing during a batch, the exit page"
+
+# 4. A batch history too large to be held: a message box (the program's title) comes up
+# before the window; once it is dismissed the window shows, a batch run appends into the
+# empty box, and pr2.txt keeps every byte.
+printf 'a.example.com\r\n' >"$folder/data/url.txt"
+rm -f "$folder/data/kavrin.txt"
+cp "$work/expected_pr2.txt" "$folder/data/pr2.txt"
+truncate -s 2560M "$folder/data/pr2.txt"
+head -c 65536 "$folder/data/pr2.txt" >"$work/pr2_head"
+(cd "$work/elsewhere" && exec "$root/scripts/wine_run.sh" "$folder/zerlith.exe") &
+program_pid=$!
+pids+=($program_pid)
+message="$(timeout 300 xdotool search --sync --onlyvisible --name 'ZerlithV3\.1' | head -n 1)"
+[ -n "$message" ] || fail "no message came up for the history too large"
+xdotool windowactivate --sync "$message" key --clearmodifiers Return
+main_window_shown() {
+  window="$(xdotool search --onlyvisible --name 'ZerlithV3\.1' | grep -vx "$message" | head -n 1)"
+  [ -n "$window" ]
+}
+wait_for main_window_shown || fail "the window did not appear after the message"
+sleep 2
+asked_before="$(wc -l <"$work/requests.txt")"
+click_at $((183 + 3 + 89)) $((351 + 15))  # 多行按钮
+nine_asked() { [ "$(wc -l <"$work/requests.txt")" -ge $((asked_before + 9)) ]; }
+wait_for nine_asked || fail "the batch run did not ask its nine lookups"
+sleep 2  # its last lines appended into the box
+[ "$(stat -c %s "$folder/data/pr2.txt")" -eq $((2560 << 20)) ] || fail "pr2.txt changed its size"
+head -c 65536 "$folder/data/pr2.txt" | cmp -s - "$work/pr2_head" || fail "pr2.txt was written"
+close_program
+[ "$(stat -c %s "$folder/data/pr2.txt")" -eq $((2560 << 20)) ] || fail "pr2.txt changed at the end"
+echo "PASS: first start, single run, a link of the strip, batch of three, closing during a batch, the exit page, a history too large"

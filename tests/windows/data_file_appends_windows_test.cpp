@@ -309,5 +309,65 @@ TEST_F(AppendsOnShareModes, AFileReplacedByADirectoryIsLeftAloneAndTheNextChange
     EXPECT_TRUE(file_holds_box_text());
 }
 
+// A box loaded from its file at the next start of the program: the text counts as saved from
+// the stamp the load took through its own handle, so the box's first append is written into
+// the loaded file; another program's change after the read, before or after the box has
+// taken the text, saves the whole text.
+struct AppendsAfterALoad : AppendsOnShareModes {
+    DataFiles restarted;
+
+    std::optional<FileStamp> load() {
+        DataFiles::LoadedText loaded = restarted.load_with_stamp(history);
+        box = Box{};
+        box.set_text(loaded.text);
+        return loaded.read_as;
+    }
+    void take(const FileStamp& read_as) {
+        restarted.take_loaded_as_saved(history, read_as, box.change.number);
+        restarted.close_all_data_files();
+    }
+    bool save_after_load() { return restarted.save_change(history, box.text, box.change); }
+};
+
+TEST_F(AppendsAfterALoad, TheFirstAppendIsWrittenIntoTheLoadedFile) {
+    const std::optional<std::uint64_t> index = file_index_of(history);
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    take(*read_as);
+    box.append(" snapshot 2026-12-1\r\n");
+    ASSERT_TRUE(save_after_load());
+    EXPECT_TRUE(file_holds_box_text());
+    EXPECT_EQ(file_index_of(history), index) << "the whole text was saved";
+}
+
+TEST_F(AppendsAfterALoad, AFileGrownBetweenTheReadAndTheBoxTakingItIsSavedWhole) {
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    write_at(history, "x", size_of(history));
+    take(*read_as);
+    box.append(" snapshot 2026-12-1\r\n");
+    ASSERT_TRUE(save_after_load());
+    EXPECT_TRUE(file_holds_box_text());
+}
+
+class AppendAfterALoadAndInterference : public AppendsAfterALoad,
+                                        public ::testing::WithParamInterface<Interference> {};
+
+TEST_P(AppendAfterALoadAndInterference, SavesTheWholeText) {
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    take(*read_as);
+    GetParam().act(history);
+    if (HasFatalFailure())
+        return;
+    box.append(" snapshot 2026-12-1\r\n");
+    ASSERT_TRUE(save_after_load());
+    EXPECT_TRUE(file_holds_box_text());
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AppendAfterALoadAndInterference,
+                         ::testing::ValuesIn(kInterferences));
+
 }  // namespace
 }  // namespace zerlith

@@ -6,6 +6,7 @@
 // reading and writing, a save needs the file to itself, the read-only attribute refuses both,
 // and a save replaces the file through a temporary file (in place where none can be made).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,15 +15,6 @@
 #include "lookups/text.h"
 
 namespace zerlith {
-
-class SharedDataFile {
-  public:
-    virtual ~SharedDataFile() = default;
-    // The whole content from the first byte on; nullopt when reading fails.
-    virtual std::optional<ByteSet> read_all() = 0;
-    // Whether `path` names this very file now (the same file, not merely the same name).
-    virtual bool is_file_at(const Text& path) const = 0;
-};
 
 // What the file system says of a file at one moment: which file it is, its size and the times
 // of its last change of content and of status. A file whose stamp is the same as when this
@@ -38,6 +30,21 @@ struct FileStamp {
     std::int64_t status_changed_seconds = 0;
     std::int64_t status_changed_nanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
+};
+
+class SharedDataFile {
+  public:
+    virtual ~SharedDataFile() = default;
+    // The whole content from the first byte on, with room for `room_after` more bytes
+    // behind it, unused, so that the text can grow without being copied at once; nullopt
+    // when reading fails. Throws std::bad_alloc (or std::length_error, past what a string
+    // can hold) when the memory cannot be had.
+    virtual std::optional<ByteSet> read_all(std::size_t room_after) = 0;
+    // Whether `path` names this very file now (the same file, not merely the same name).
+    virtual bool is_file_at(const Text& path) const = 0;
+    // The stamp of the file this handle holds, whatever the path names
+    // now; nullopt when the system does not tell it.
+    virtual std::optional<FileStamp> stamp() const = 0;
 };
 
 // Whether a save waits until its bytes are on the disk (the file's data, and for a

@@ -37,14 +37,16 @@ class PosixSharedFile final : public SharedDataFile {
     PosixSharedFile(const PosixSharedFile&) = delete;
     PosixSharedFile& operator=(const PosixSharedFile&) = delete;
 
-    std::optional<ByteSet> read_all() override {
+    std::optional<ByteSet> read_all(std::size_t room_after) override {
         // Read straight into the text, sized from the file; a file that grows meanwhile is
         // read on to its end.
         struct stat status {};
         std::size_t size = 0;
         if (::fstat(descriptor_, &status) == 0 && status.st_size > 0)
             size = static_cast<std::size_t>(status.st_size);
-        ByteSet content(size + 1, '\0');
+        ByteSet content;
+        content.reserve(size + 1 + room_after);
+        content.resize(size + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == content.size())
@@ -68,6 +70,8 @@ class PosixSharedFile final : public SharedDataFile {
         return ::stat(path.c_str(), &status) == 0 && status.st_dev == device_ &&
                status.st_ino == inode_;
     }
+
+    std::optional<FileStamp> stamp() const override { return stamp_of_open_file(descriptor_); }
 
   private:
     int descriptor_;

@@ -119,13 +119,15 @@ class WindowsSharedFile final : public SharedDataFile {
   public:
     explicit WindowsSharedFile(HANDLE handle) : handle_(handle), identity_(identity_of(handle)) {}
 
-    std::optional<ByteSet> read_all() override {
+    std::optional<ByteSet> read_all(std::size_t room_after) override {
         // Sized from the file, read from the first byte on to the end, however it grows.
         LARGE_INTEGER size{};
-        ByteSet content;
+        std::size_t expected = 0;
         if (GetFileSizeEx(handle_.get(), &size) && size.QuadPart > 0)
-            content.resize(static_cast<std::size_t>(size.QuadPart));
-        content.resize(content.size() + 1);
+            expected = static_cast<std::size_t>(size.QuadPart);
+        ByteSet content;
+        content.reserve(expected + 1 + room_after);
+        content.resize(expected + 1);
         std::size_t filled = 0;
         for (;;) {
             if (filled == content.size())
@@ -156,6 +158,8 @@ class WindowsSharedFile final : public SharedDataFile {
             return false;
         return identity_of(other.get()) == identity_;
     }
+
+    std::optional<FileStamp> stamp() const override { return stamp_of(handle_.get()); }
 
   private:
     Handle handle_;

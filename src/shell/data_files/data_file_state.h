@@ -9,6 +9,8 @@
 // the empty text, so a run still going at shutdown never reaches released state.
 
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "shell/data_files/data_files.h"
 #include "shell/view/persisted_state.h"
@@ -33,7 +35,10 @@ class DataFileState final : public PersistedState {
 
     void build_data_paths(const Text& current_directory);
     // The three persisted boxes and the edit field of 延时组合框 from their files; each
-    // box's text change saves it there and then, which fails for a file just read.
+    // box's text change saves it there and then, which fails for a file just read, and
+    // makes the text loaded the box's last save, so that its first append is saved as its
+    // piece. A history too large to be held leaves its box empty, is never saved in this
+    // run, and is named in one message box once all are loaded.
     void load_boxes(ViewOperations& view);
     void load_delay_setting();
     // The text-changed handler of 多行域名编辑框, pr编辑框 and 多行编辑框: saves the box's
@@ -54,6 +59,18 @@ class DataFileState final : public PersistedState {
     DataPaths data_paths() const;
 
   private:
+    // A box being given the text of its file, until its text change has been handled.
+    struct BoxBeingLoaded {
+        Control box;
+        std::optional<FileStamp> read_as;
+    };
+
+    // Loads one box; adds the path to `not_held` when its text could not be held.
+    void load_box(ViewOperations& view, Control box, const Text& path, std::vector<Text>& not_held);
+    // When `change` is the one that gave `box` the text its file held as loaded, that text
+    // becomes the file's last save.
+    void take_loaded_text(Control box, const Text& path, const Text& text,
+                          const TextChange& change);
     // The file a persisted box is saved to; empty for any other control.
     Text file_of(Control box) const;
 
@@ -62,6 +79,7 @@ class DataFileState final : public PersistedState {
     DataPaths paths_;
     Text delay_setting_;
     bool released_ = false;
+    std::optional<BoxBeingLoaded> being_loaded_;
 };
 
 }  // namespace zerlith

@@ -1,22 +1,64 @@
 #include "shell/data_files/data_files.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "shell/data_files/read_rule.h"
 
 namespace zerlith {
 
-Text DataFiles::load_data_file(const Text& path) {
+DataFiles::LoadedText DataFiles::load_with_stamp(const Text& path) {
     const std::lock_guard lock(mutex_);
+    open_files_.reserve(open_files_.size() + 1);
     std::unique_ptr<SharedDataFile> file = open_shared_data_file(path);
     if (!file)
         return {};
-    std::optional<ByteSet> content = file->read_all();
+    LoadedText loaded;
+    // Taken through the handle that reads, on both sides of the read: a stamp that another
+    // program's write during the read would leave looking unchanged afterwards is no stamp
+    // of the bytes read.
+    const std::optional<FileStamp> before = file->stamp();
+    // With room for the box's appends to come, so that the first of them does not copy the
+    // history; without it when that much memory cannot be had.
+    const std::size_t room = before && before->size <= SIZE_MAX
+                                 ? room_to_grow(static_cast<std::size_t>(before->size))
+                                 : 0;
+    std::optional<ByteSet> content;
+    for (const std::size_t room_after : {room, std::size_t{0}}) {
+        try {
+            content = file->read_all(room_after);
+            loaded.too_large = false;
+            break;
+        } catch (const std::bad_alloc&) {
+            loaded.too_large = true;
+        } catch (const std::length_error&) {  // past what a text can hold (2 GiB in 32 bits)
+            loaded.too_large = true;
+        }
+    }
+    const std::optional<FileStamp> after = file->stamp();
     open_files_.push_back(std::move(file));
     if (!content)
-        return {};
+        return loaded;
+    if (before && after && *before == *after && after->size == content->size())
+        loaded.read_as = after;
     content->resize(read_rule_end(*content));
-    return std::move(*content);
+    loaded.text = std::move(*content);
+    return loaded;
+}
+
+void DataFiles::take_loaded_as_saved(const Text& path, const FileStamp& read_as,
+                                     std::uint64_t change_number) {
+    const std::lock_guard lock(mutex_);
+    if (!is_kept_unsaved(path))
+        last_saves_[path] = {read_as, change_number};
+}
+
+void DataFiles::keep_unsaved(const Text& path) {
+    const std::lock_guard lock(mutex_);
+    last_saves_.erase(path);
+    kept_unsaved_.insert(path);
 }
 
 bool DataFiles::save_text(const Text& path, const Text& text) {
@@ -31,7 +73,7 @@ bool DataFiles::save_change(const Text& path, const Text& text, const TextChange
         last != last_saves_.end() && change.appended_at && last->second.change_number &&
         *last->second.change_number + 1 == change.number &&
         last->second.stamp.size == *change.appended_at && *change.appended_at <= text.size();
-    if (!follows_last_save || stands_in_open_file_table(path))
+    if (!follows_last_save || stands_in_open_file_table(path) || is_kept_unsaved(path))
         return save_whole(path, text, change.number);
     std::optional<FileStamp> saved_as;
     switch (append_to_data_file(path, std::string_view(text).substr(*change.appended_at),
@@ -64,10 +106,14 @@ bool DataFiles::stands_in_open_file_table(const Text& path) const {
                        [&](const auto& file) { return file->is_file_at(path); });
 }
 
+bool DataFiles::is_kept_unsaved(const Text& path) const {
+    return kept_unsaved_.find(path) != kept_unsaved_.end();
+}
+
 bool DataFiles::save_whole(const Text& path, const Text& text,
                            std::optional<std::uint64_t> change_number) {
     last_saves_.erase(path);
-    if (path.empty() || stands_in_open_file_table(path))
+    if (path.empty() || stands_in_open_file_table(path) || is_kept_unsaved(path))
         return false;
     std::optional<FileStamp> saved_as;
     if (!replace_data_file(path, text, flush_of_whole_saves(), &saved_as))

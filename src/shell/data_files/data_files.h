@@ -15,6 +15,16 @@
 // the system writes them out within its write-back delay, and a power cut before that takes
 // the file back to an earlier text of the box, possibly followed by part of a later piece.
 //
+// A box loaded from its file needs no save of the whole text before its first append: the
+// load takes the file's stamp through the handle it read through, before and after the read,
+// and when the two agree and the file held exactly the text, that stamp stands for the box's
+// text as saved once the box has taken it (take_loaded_as_saved). Another program's change
+// after the read changes the stamp, and the first append then saves the whole text.
+//
+// A text too large to be held in memory loads as the empty text and its file is never saved
+// for the rest of the run (keep_unsaved), as a file another program holds is never saved: the
+// box's text, empty or partial, never takes the history's place.
+//
 // A load enters its file in the open-file table and leaves it open; only
 // close_all_data_files() closes files, every file of the table at once, whoever opened it.
 // A save of a file that stands in the table fails: this is how loading a box at start-up,
@@ -26,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "lookups/text.h"
@@ -43,9 +54,30 @@ class DataFiles {
     };
     explicit DataFiles(FlushPolicy policy = FlushPolicy::whole_saves) : policy_(policy) {}
 
+    // A file's text as a load gave it, with what an append to the file needs to know.
+    struct LoadedText {
+        Text text;
+        // The file's stamp as the load read it: set when the stamp was the same before and
+        // after the read and the file held the text's bytes and nothing more.
+        std::optional<FileStamp> read_as;
+        // The memory for the file's bytes could not be had; the text is empty.
+        bool too_large = false;
+    };
+
     // The file's text under the read rule; the empty text for an empty path, a missing,
-    // read-only or unreadable file. An opened file stays in the open-file table.
-    Text load_data_file(const Text& path);
+    // read-only or unreadable file, or one too large to be held. An opened file stays in the
+    // open-file table.
+    Text load_data_file(const Text& path) { return load_with_stamp(path).text; }
+    LoadedText load_with_stamp(const Text& path);
+
+    // A box has taken the text loaded from `path` (its stamp `read_as`) with its change
+    // numbered `change_number`: that text counts as the box's last save to the file, so the
+    // box's next change, if an append on the unchanged file, is saved as its piece.
+    void take_loaded_as_saved(const Text& path, const FileStamp& read_as,
+                              std::uint64_t change_number);
+
+    // Every later save of `path` fails, the file untouched, for the life of this object.
+    void keep_unsaved(const Text& path);
 
     // Writes the text's bytes over the file, creating it; false, with the file as it was,
     // when the path is empty, the folder is missing, the file stands in the open-file
@@ -71,6 +103,7 @@ class DataFiles {
     };
 
     bool stands_in_open_file_table(const Text& path) const;
+    bool is_kept_unsaved(const Text& path) const;
     bool save_whole(const Text& path, const Text& text, std::optional<std::uint64_t> change_number);
 
     Flush flush_of_whole_saves() const;
@@ -80,6 +113,7 @@ class DataFiles {
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<SharedDataFile>> open_files_;
     std::map<Text, LastSave> last_saves_;  // by path
+    std::set<Text> kept_unsaved_;
 };
 
 }  // namespace zerlith

@@ -1,7 +1,8 @@
 #include "shell/data_files/read_rule.h"
 
-#include <algorithm>
-#include <cstring>
+#include <bit>
+
+#include "lookups/byte_blocks.h"
 
 namespace zerlith {
 
@@ -9,15 +10,28 @@ namespace {
 
 constexpr char kEndOfFileMark = 0x1A;
 
-// The first 0x00 or 0x1A at or after `from`, wherever it stands; the size when none.
+// The first 0x00 or 0x1A at or after `from`, sixteen bytes at a time; the size when none.
+// One walk for both marks: a history holds none as a rule, and on Windows the C library's
+// memchr goes a byte at a time, so two of them cost twice a plain read of the file.
+ZERLITH_SSE2 std::size_t next_mark_in_blocks(std::string_view bytes, std::size_t from) {
+    std::size_t at = from;
+    for (; bytes.size() - at >= kBlockBytes; at += kBlockBytes) {
+        const unsigned marks = either_byte_in_block(bytes.data() + at, '\0', kEndOfFileMark);
+        if (marks != 0)
+            return at + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    return at;
+}
+
 std::size_t next_mark(std::string_view bytes, std::size_t from) {
-    const auto find = [&](char mark) {
-        const void* at = std::memchr(bytes.data() + from, mark, bytes.size() - from);
-        return at == nullptr
-                   ? bytes.size()
-                   : static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data());
-    };
-    return from >= bytes.size() ? bytes.size() : std::min(find('\0'), find(kEndOfFileMark));
+    std::size_t at = from;
+    if (can_scan_blocks() && at < bytes.size())
+        at = next_mark_in_blocks(bytes, at);
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] == '\0' || bytes[at] == kEndOfFileMark)
+            return at;
+    }
+    return bytes.size();
 }
 
 }  // namespace

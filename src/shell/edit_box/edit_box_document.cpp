@@ -25,6 +25,7 @@ void Document::set_text(Text text) {
 
 void Document::append(std::string_view text) {
     const std::size_t end = bytes_.size();
+    make_room_for(text.size());
     count_change(true);
     bytes_.append(text);
     lines_.update(bytes_, end, 0, text.size());
@@ -78,7 +79,19 @@ std::optional<Edit> Document::apply(std::optional<Edit> taken, bool backwards) {
     return made;
 }
 
+void Document::make_room_for(std::size_t added) {
+    const std::size_t needed = bytes_.size() + added;
+    if (needed <= bytes_.capacity())
+        return;
+    // A string of its own, since the standard string's own growth doubles at the least.
+    Text grown;
+    grown.reserve(needed + room_to_grow(bytes_.size()));
+    grown.append(bytes_);
+    bytes_ = std::move(grown);
+}
+
 void Document::replace(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    make_room_for(inserted.size() > removed ? inserted.size() - removed : 0);
     count_change(pos == bytes_.size() && removed == 0);
     bytes_.replace(pos, removed, inserted.data(), inserted.size());
     lines_.update(bytes_, pos, removed, inserted.size());

@@ -63,6 +63,10 @@ class Document {
     std::optional<Edit> redo();
 
   private:
+    // Room for `added` more bytes. The text grows by room_to_grow() at a time, not by
+    // doubling: a history of hundreds of MiB in a 32-bit process grows into a new piece only
+    // a little larger than itself, beside the old one until it is copied.
+    void make_room_for(std::size_t added);
     void replace(std::size_t pos, std::size_t removed, std::string_view inserted);
     // Numbers the change about to be made; `appended` when it only adds bytes at the end.
     void count_change(bool appended);

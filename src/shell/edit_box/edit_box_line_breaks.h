@@ -1,42 +1,23 @@
 #pragma once
-// Line breaks found sixteen bytes at a time with SSE2, for walking a history of megabytes.
-//
-// The Windows build targets 32-bit processors from before SSE2, so there the instructions are
-// compiled for these functions alone and used only when the processor has them, asked once at
-// run time; where SSE2 is in the baseline (x86-64) they are inlined as any other code. Callers
-// walk byte by byte where `can_scan_blocks()` is false.
+// Line breaks found sixteen bytes at a time with SSE2 (lookups/byte_blocks.h), for walking a
+// history of megabytes.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZERLITH_BLOCK_SCAN 1
-#define ZERLITH_SSE2 __attribute__((target("sse2")))
-#endif
+#include "lookups/byte_blocks.h"
 
 namespace zerlith::edit_box {
 
-inline constexpr std::size_t kBlockBytes = 16;
+using zerlith::can_scan_blocks;
+using zerlith::kBlockBytes;
 
 #if defined(ZERLITH_BLOCK_SCAN)
 
-inline bool can_scan_blocks() {
-#if defined(__SSE2__)
-    return true;
-#else
-    static const bool has_sse2 = __builtin_cpu_supports("sse2");
-    return has_sse2;
-#endif
-}
-
 // Bit i set when block[i] is a CR or an LF.
 ZERLITH_SSE2 inline unsigned breaks_in_block(const char* block) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    return either_byte_in_block(block, '\r', '\n');
 }
 
 // Bit i set when block[i] ends a line: an LF, or a CR that no LF follows. Reads block[16].
@@ -52,9 +33,6 @@ ZERLITH_SSE2 inline unsigned line_ends_in_block(const char* block) {
 
 #else
 
-inline bool can_scan_blocks() {
-    return false;
-}
 inline unsigned breaks_in_block(const char*) {
     return 0;
 }

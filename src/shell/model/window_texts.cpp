@@ -21,6 +21,8 @@ const WindowTexts& window_texts() {
         .domain_list_changed = system_text("多行域名被修改"),
         .delay_changed = system_text("延时配制被修改"),
         .started = system_text("软件启动完成"),
+        .histories_not_held = system_text(
+            "下列历史文件太大，内存装不下，其框本次为空；本次运行不会保存它们，文件保持原样："),
         .tips =
             {
                 system_text("这单行查询的历史都会保存在这里"),

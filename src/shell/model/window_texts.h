@@ -22,6 +22,9 @@ struct WindowTexts {
     Text domain_list_changed;  // 状态框 after each save of 多行域名编辑框
     Text delay_changed;        // 状态框 after each pick of a delay
     Text started;              // 状态框 at the end of start-up
+    // The message at start-up naming the history files too large to be held, one a line
+    // after it.
+    Text histories_not_held;
     // The tips given at start-up, in their order: pr编辑框, 多行编辑框, pr按钮, 域名编辑框,
     // 多行域名编辑框, 延时组合框, 标签1, 多行按钮, 简单超文本框1, 状态框.
     std::vector<Text> tips;

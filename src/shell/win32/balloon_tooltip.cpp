@@ -29,9 +29,8 @@ HWND edit_field_of(HWND control) {
     GetClassNameW(control, name, 32);
     if (std::wstring_view(name) != WC_COMBOBOXW)
         return nullptr;
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    return GetComboBoxInfo(control, &info) ? info.hwndItem : nullptr;
+    // Its child of class Edit (GetComboBoxInfo is documented from Windows Vista on).
+    return FindWindowExW(control, nullptr, WC_EDITW, nullptr);
 }
 
 }  // namespace

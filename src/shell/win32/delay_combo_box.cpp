@@ -85,12 +85,9 @@ DelayComboBox* DelayComboBox::of(HWND box) {
     return reinterpret_cast<DelayComboBox*>(data);
 }
 
-DelayComboBox::DelayComboBox(HWND box) : box_(box) {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    if (GetComboBoxInfo(box, &info))
-        field_ = info.hwndItem;
-}
+// The field is the box's child of class Edit (GetComboBoxInfo is documented from Vista on).
+DelayComboBox::DelayComboBox(HWND box)
+    : box_(box), field_(FindWindowExW(box, nullptr, WC_EDITW, nullptr)) {}
 
 bool DelayComboBox::dropped() const {
     return SendMessageW(box_, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
