@@ -120,5 +120,16 @@ TEST_F(PageFetchRoute, RouteFollowsTheEnvironment) {
     }
 }
 
+// The host may take 256 bytes. Through a loopback proxy, so that a host name is never looked
+// up anywhere.
+TEST_F(PageFetchRoute, SplitLimitOfTheHost) {
+    LoopbackHttpServer proxy(always_answer(http_response(200, "via proxy")));
+    testing::use_http_proxy(proxy.base_url());
+    const std::string host256 = std::string(252, 'h') + ".tst";
+    EXPECT_EQ(fetch_page("http://" + host256 + "/"), "via proxy");
+    EXPECT_EQ(fetch_page("http://" + host256 + "x/"), "");
+    EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace zerlith

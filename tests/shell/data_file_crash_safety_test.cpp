@@ -6,10 +6,8 @@
 // by appends with now and then a whole new text, over data/pr.txt until it is killed with
 // SIGKILL; the file it leaves is then checked against the texts the
 // child reported to have begun and finished saving.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -30,9 +29,8 @@
 #include "save_stream.h"
 #include "save_stream_reports.h"
 #include "shell/data_files/data_files.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace zerlith {
 namespace {
@@ -56,80 +54,19 @@ using testing::write_file;
 constexpr const char* kChildProgram = ZERLITH_SAVE_STREAM_CHILD;
 constexpr int kRounds = 50;
 
-// A running child with its standard output on a pipe. A child still running when the
-// object goes (a failed assertion) is killed and waited for, so none outlives the test.
-struct Child {
-    pid_t pid = -1;
-    int output = -1;  // the pipe's read end
+// A child still running when the test is done with it (a failed assertion) is killed and
+// waited for, so none outlives the test.
+using testing::ChildProcess;
 
-    Child() = default;
-    Child(Child&& other) noexcept : pid(other.pid), output(other.output) {
-        other.pid = -1;
-        other.output = -1;
-    }
-    Child& operator=(Child&&) = delete;
-    ~Child() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait_for_end();
-        }
-        if (output >= 0)
-            ::close(output);
-    }
-
-    // The wait status once the child has ended.
-    int wait_for_end() {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-        return status;
-    }
-};
-
-Child spawn_child(const std::vector<std::string>& arguments) {
-    Child child;
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
-        return child;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    std::string program = kChildProgram;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned =
-        ::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_ends[1]);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
-        ::close(pipe_ends[0]);
-        child.pid = -1;
-        return child;
-    }
-    child.output = pipe_ends[0];
+std::unique_ptr<ChildProcess> spawn_child(const std::vector<std::string>& arguments) {
+    auto child = std::make_unique<ChildProcess>(ChildProcess::Options{.program = kChildProgram,
+                                                                      .arguments = arguments,
+                                                                      .environment = {},
+                                                                      .working_directory = {},
+                                                                      .error_file = {}});
+    if (!child->started())
+        ADD_FAILURE() << "cannot start " << kChildProgram;
     return child;
-}
-
-// Everything the child wrote; its write end closes when it dies.
-std::string read_to_end(int descriptor) {
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return bytes;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
 }
 
 // Whether the file's bytes are exactly text `index` of the stream (absent for nullopt), and
@@ -200,29 +137,21 @@ enum class KillPoint {
 
 // Stops the child at random moments until one falls inside a save, and leaves it stopped;
 // false when the child ended before that.
-bool stop_inside_a_save(Child& child, const std::string& data_folder, std::mt19937_64& random) {
-    const pid_t pid = child.pid;
+bool stop_inside_a_save(ChildProcess& child, const std::string& data_folder,
+                        std::mt19937_64& random) {
     std::uniform_int_distribution<int> pause_microseconds(0, 2000);
     // A save of 1 MiB or more spends most of its time with its temporary file standing; a
     // child that is never caught so in thousands of stops keeps none while it saves.
     constexpr int kStops = 5000;
     for (int stop = 0; stop < kStops; ++stop) {
         std::this_thread::sleep_for(std::chrono::microseconds(pause_microseconds(random)));
-        if (::kill(pid, SIGSTOP) != 0)
-            return false;
-        int status = 0;
-        if (::waitpid(pid, &status, WUNTRACED) != pid) {
-            ADD_FAILURE() << "the child cannot be waited for: " << std::strerror(errno);
-            return false;
-        }
-        if (!WIFSTOPPED(status)) {
-            child.pid = -1;  // reaped
-            ADD_FAILURE() << "the child ended by itself, status " << status;
+        if (!child.stop()) {
+            ADD_FAILURE() << "the child ended by itself or cannot be stopped";
             return false;
         }
         if (!others_in(data_folder).empty())
             return true;
-        ::kill(pid, SIGCONT);
+        child.resume();
     }
     ADD_FAILURE() << "in " << kStops << " stops the child never had a temporary file beside "
                   << "the target";
@@ -241,21 +170,21 @@ void run_round(KillPoint point, std::uint64_t seed, std::mt19937_64& random,
     const std::string target = data + "/pr.txt";
     ASSERT_TRUE(std::filesystem::create_directory(data));
 
-    Child child = spawn_child({"stream", folder.path().string(), std::to_string(seed)});
-    ASSERT_GT(child.pid, 0);
+    const auto child = spawn_child({"stream", folder.path().string(), std::to_string(seed)});
+    ASSERT_TRUE(child->started());
     if (point == KillPoint::AnyMoment) {
         std::uniform_int_distribution<int> run_microseconds(0, 300'000);
         std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
     } else {
         std::uniform_int_distribution<int> run_microseconds(0, 150'000);
         std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-        ASSERT_TRUE(stop_inside_a_save(child, data, random));
+        ASSERT_TRUE(stop_inside_a_save(*child, data, random));
     }
-    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
-    const int status = child.wait_for_end();
+    ASSERT_TRUE(child->kill());
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(read_to_end(child.output));
+    const Reports reports = parse_reports(child->read_to_end());
     ASSERT_FALSE(reports.failed) << "a save of the stream failed";
 
     const std::optional<std::string> content = read_file(target);
@@ -336,15 +265,15 @@ void run_append_round(std::uint64_t seed, std::mt19937_64& random, bool& cut_sho
     write_file(target, "");
     std::filesystem::create_hard_link(target, other_name);
 
-    Child child = spawn_child({"appends", folder.path().string(), std::to_string(seed)});
-    ASSERT_GT(child.pid, 0);
+    const auto child = spawn_child({"appends", folder.path().string(), std::to_string(seed)});
+    ASSERT_TRUE(child->started());
     std::uniform_int_distribution<int> run_microseconds(0, 300'000);
     std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
-    const int status = child.wait_for_end();
+    ASSERT_TRUE(child->kill());
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(read_to_end(child.output));
+    const Reports reports = parse_reports(child->read_to_end());
     ASSERT_FALSE(reports.failed) << "a save of the stream failed";
 
     const std::uint64_t saved = reports.saved.value_or(0);
@@ -390,15 +319,15 @@ void run_history_round(std::uint64_t seed, std::mt19937_64& random, HistoryRound
     const std::string target = data + "/pr.txt";
     ASSERT_TRUE(std::filesystem::create_directory(data));
 
-    Child child = spawn_child({"history", folder.path().string(), std::to_string(seed)});
-    ASSERT_GT(child.pid, 0);
+    const auto child = spawn_child({"history", folder.path().string(), std::to_string(seed)});
+    ASSERT_TRUE(child->started());
     std::uniform_int_distribution<int> run_microseconds(0, 200'000);
     std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-    ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
-    const int status = child.wait_for_end();
+    ASSERT_TRUE(child->kill());
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(read_to_end(child.output));
+    const Reports reports = parse_reports(child->read_to_end());
     ASSERT_FALSE(reports.failed) << "a save of the history failed";
 
     const std::uint64_t saved = reports.saved.value_or(0);
@@ -493,9 +422,10 @@ TEST_F(FailedSave, InAMissingFolder) {
 TEST_F(FailedSave, WhenWritingFailsPartWay) {
     const std::string small_old_text = "an old text\r\n";
     write_file(target, small_old_text);
-    Child child = spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
-    ASSERT_GT(child.pid, 0);
-    const int status = child.wait_for_end();
+    const auto child =
+        spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
+    ASSERT_TRUE(child->started());
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
     const std::optional<std::string> content = read_file(target);
@@ -510,10 +440,11 @@ TEST_F(FailedSave, WhenWritingFailsPartWay) {
 // saves the whole text: a new file.
 TEST_F(FailedSave, AnAppendThatFailsPartWay) {
     constexpr std::size_t kLimit = 64 * 1024;
-    Child child = spawn_child({"append-limited", folder.path().string(), std::to_string(kLimit)});
-    ASSERT_GT(child.pid, 0);
-    const std::string output = read_to_end(child.output);
-    const int status = child.wait_for_end();
+    const auto child =
+        spawn_child({"append-limited", folder.path().string(), std::to_string(kLimit)});
+    ASSERT_TRUE(child->started());
+    const std::string output = child->read_to_end();
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
     std::istringstream lines(output);
     std::string word;
@@ -537,9 +468,10 @@ TEST_F(FailedSave, AnAppendThatFailsPartWay) {
 }
 
 TEST_F(FailedSave, WhenWritingFailsPartWayWithNoOldFile) {
-    Child child = spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
-    ASSERT_GT(child.pid, 0);
-    const int status = child.wait_for_end();
+    const auto child =
+        spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
+    ASSERT_TRUE(child->started());
+    const int status = child->wait_for_end();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
     EXPECT_EQ(names_in(data), std::vector<std::string>{});

@@ -1,6 +1,7 @@
 #pragma once
 // A program started by a test, talked to through its standard input and output, with its
-// standard error kept in a file. Killed and reaped when the test is done with it.
+// standard error kept in a file (or the test's own). Killed and reaped when the test is done
+// with it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -28,7 +30,7 @@ class ChildProcess {
         std::vector<std::string> arguments;
         std::map<std::string, std::string> environment;  // set on top of the test's own
         std::string working_directory;
-        std::string error_file;  // standard error goes here
+        std::string error_file;  // standard error goes here; empty: the test's own
     };
 
     explicit ChildProcess(const Options& options) {
@@ -40,8 +42,10 @@ class ChildProcess {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.error_file.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!options.error_file.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.error_file.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         if (!options.working_directory.empty())
             posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
 
@@ -123,6 +127,51 @@ class ChildProcess {
                 return std::nullopt;
             buffered_.append(chunk, static_cast<std::size_t>(got));
         }
+    }
+
+    // Everything it writes to its standard output until it ends (or closes it).
+    std::string read_to_end() {
+        std::string bytes = std::move(buffered_);
+        buffered_.clear();
+        char chunk[4096];
+        for (;;) {
+            const ssize_t got = ::read(output_, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return bytes;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    bool kill() { return running() && ::kill(pid_, SIGKILL) == 0; }
+
+    // Stops it and waits until it is stopped: true; false when it has ended instead (it is
+    // reaped then) or cannot be stopped.
+    bool stop() {
+        if (!running() || ::kill(pid_, SIGSTOP) != 0)
+            return false;
+        int status = 0;
+        pid_t waited = -1;
+        while ((waited = ::waitpid(pid_, &status, WUNTRACED)) < 0 && errno == EINTR) {
+        }
+        if (waited != pid_)
+            return false;
+        if (WIFSTOPPED(status))
+            return true;
+        pid_ = -1;
+        return false;
+    }
+
+    bool resume() { return running() && ::kill(pid_, SIGCONT) == 0; }
+
+    // Its wait status once it has ended, waited for as long as that takes.
+    int wait_for_end() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
     }
 
     // Its wait status once it has ended, or nullopt if it is still running at the deadline.
