@@ -1,5 +1,8 @@
 #include "lookups/request_deadline_wininet.h"
 
+#include <windows.h>
+#include <wininet.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <set>

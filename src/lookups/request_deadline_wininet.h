@@ -4,9 +4,6 @@
 // ends, a body that trickles). One watch thread serves every request of the process: starting
 // and joining a thread per request cost more than the rest of a fetch's own steps under Wine.
 
-#include <windows.h>
-#include <wininet.h>
-
 #include <chrono>
 
 namespace zerlith {
@@ -18,7 +15,8 @@ class RequestDeadline {
     // Takes the request handle over: it is closed by the watch at `until`, or by the
     // destructor if the request ends before. Throws std::system_error when the watch thread
     // of the process could not be started (the handle is then still the caller's).
-    RequestDeadline(HINTERNET request, Clock::time_point until);
+    // `request` is a WinINet HINTERNET (a void*), so that this header needs no <wininet.h>.
+    RequestDeadline(void* request, Clock::time_point until);
     ~RequestDeadline();
     RequestDeadline(const RequestDeadline&) = delete;
     RequestDeadline& operator=(const RequestDeadline&) = delete;
@@ -32,7 +30,7 @@ class RequestDeadline {
 
     // The watch's record of one request.
     struct Watched {
-        HINTERNET request;
+        void* request;  // the HINTERNET
         Clock::time_point until;
         bool closed = false;
     };

@@ -1,5 +1,7 @@
 #include "shell/data_files/data_file_writes_windows.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 namespace zerlith {

@@ -1,5 +1,6 @@
 #include "shell/data_files/file_times_windows.h"
 
+#include <windows.h>
 #include <winternl.h>
 
 namespace zerlith {
