@@ -45,7 +45,8 @@ enum class Saves {
 };
 
 enum class KillMoment {
-    // A random while after the start, wherever the child is then.
+    // A random while after it reports beginning its first save (however long the start
+    // took), wherever the child is then.
     AnyMoment,
     // While a save's temporary file stands: the child is stopped at random moments until it
     // is caught so, then killed while stopped.
@@ -123,6 +124,8 @@ bool run_until_the_moment(const KillCase& c, ChildProcess& child, const std::str
     std::uniform_int_distribution<std::uint64_t> whole_save(1, 3);
     switch (c.moment) {
         case KillMoment::AnyMoment:
+            if (!wait_for_the_beginning_of(child, c.saves == Saves::WholeTexts ? 0 : 1, read))
+                return false;
             break;
         case KillMoment::InsideASave:
             std::this_thread::sleep_for(microseconds(within(random)));
