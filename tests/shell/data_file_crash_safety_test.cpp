@@ -151,7 +151,7 @@ struct RoundOutcome {
 
 void run_round(const KillCase& c, std::uint64_t seed, std::mt19937_64& random,
                RoundOutcome& outcome) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string data = folder / "data";
     const std::string target = path_in(data, "pr.txt");
     ASSERT_TRUE(create_folder(data));

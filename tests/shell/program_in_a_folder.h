@@ -26,6 +26,6 @@ std::vector<ProgramPathCase> program_paths();
 // "beside.com", started from another folder with data of its own and given a text to save:
 // it must name `app`, load and save the list beside it and make the first start's files
 // there, and leave the other folder's data alone.
-void expect_the_probe_uses_the_data_beside_it(const TempFolder& folder, const std::string& app);
+void expect_the_probe_uses_the_data_beside_it(const ScratchFolder& folder, const std::string& app);
 
 }  // namespace zerlith::testing

@@ -19,7 +19,7 @@
 namespace zerlith {
 namespace testing {
 
-void expect_the_probe_uses_the_data_beside_it(const TempFolder& folder, const std::string& app) {
+void expect_the_probe_uses_the_data_beside_it(const ScratchFolder& folder, const std::string& app) {
     const std::string elsewhere = folder / "elsewhere";
     const std::string beside = path_in(app, "data");
     for (const std::string& made : {beside, elsewhere, path_in(elsewhere, "data")})
@@ -83,7 +83,7 @@ const FolderName kFolderNames[] = {
 class ProgramInAFolder : public ::testing::TestWithParam<FolderName> {};
 
 TEST_P(ProgramInAFolder, MakesItsOwnFolderCurrentAndUsesTheDataBesideIt) {
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     const std::string app = folder / GetParam().name;
     ASSERT_TRUE(testing::create_folder(app));
     testing::expect_the_probe_uses_the_data_beside_it(folder, app);

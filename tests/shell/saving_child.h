@@ -58,7 +58,7 @@ inline std::vector<std::string> others_in(const std::string& data_folder) {
 // A save that fails leaves the file and the folder exactly as they were: the cases of both
 // builds and each build's own share this folder and texts.
 struct FailedSave : ::testing::Test {
-    TempFolder folder;
+    ScratchFolder folder;
     std::string data = folder / "data";
     std::string target = path_in(data, "pr.txt");
     std::string old_text = stream_text(1, 0);

@@ -43,15 +43,6 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-inline std::string path_in(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
-}
-
-inline bool create_folder(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::create_directory(path, error);
-}
-
 // A copy of the program file `from` at `to` that can be run.
 inline bool copy_program(const std::string& from, const std::string& to) {
     std::error_code error;
@@ -87,6 +78,26 @@ inline std::optional<std::string> read_file(const std::string& path) {
     std::string bytes(size, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     return bytes;
+}
+
+// The path of `name` in `folder`.
+inline std::string path_in(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+inline bool create_folder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::create_directory(path, error);
+}
+
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// Removes the folder with everything in it.
+inline void remove_tree(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 inline void make_read_only(const std::string& path) {
