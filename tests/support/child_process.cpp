@@ -53,6 +53,13 @@ std::string ChildProcess::output() const {
     return text.str();
 }
 
+void ChildProcess::end() {
+    if (started() && !status_) {
+        kill();
+        wait_for_end();
+    }
+}
+
 ExitStatus ChildProcess::wait_for_end() {
     for (;;) {
         if (const std::optional<ExitStatus> status = wait_for_exit(std::chrono::hours(1)))

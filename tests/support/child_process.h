@@ -75,6 +75,8 @@ class ChildProcess {
     bool running();
 
   private:
+    // Kills it and waits for it, when it is still running.
+    void end();
     // How much of its output came, into `buffered_`, before the deadline (none: waits).
     enum class Read { some, nothing_in_time, ended };
     Read read_some(std::optional<std::chrono::steady_clock::time_point> deadline);

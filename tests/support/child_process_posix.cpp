@@ -70,6 +70,11 @@ struct ChildProcess::Platform {
     pid_t pid = -1;
     int input = -1;
     int output = -1;
+
+    ~Platform() {
+        close_if_open(input);
+        close_if_open(output);
+    }
 };
 
 bool ExitStatus::killed() const {
@@ -153,12 +158,7 @@ ChildProcess::ChildProcess(Options options)
 }
 
 ChildProcess::~ChildProcess() {
-    if (started() && !status_) {
-        kill();
-        wait_for_end();
-    }
-    close_input();
-    close_if_open(platform_->output);
+    end();
 }
 
 bool ChildProcess::started() const {

@@ -92,6 +92,11 @@ struct ChildProcess::Platform {
     HANDLE job = nullptr;
     HANDLE input = nullptr;
     HANDLE output = nullptr;
+
+    ~Platform() {
+        for (HANDLE* handle : {&input, &output, &process.hThread, &process.hProcess, &job})
+            close_if_open(*handle);
+    }
 };
 
 bool ExitStatus::killed() const {
@@ -165,15 +170,7 @@ ChildProcess::ChildProcess(Options options)
 }
 
 ChildProcess::~ChildProcess() {
-    if (started() && !status_) {
-        kill();
-        wait_for_end();
-    }
-    close_input();
-    close_if_open(platform_->output);
-    close_if_open(platform_->process.hThread);
-    close_if_open(platform_->process.hProcess);
-    close_if_open(platform_->job);
+    end();
 }
 
 bool ChildProcess::started() const {
