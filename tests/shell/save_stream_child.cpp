@@ -41,17 +41,25 @@ void report(char what, std::uint64_t index) {
     report_line(std::string(1, what) + " " + std::to_string(index));
 }
 
+// Saves `text` whole over `target` as save `index`, reported before and after; false when
+// the save failed.
+bool save_reported(DataFiles& files, const std::string& target, const std::string& text,
+                   std::uint64_t index) {
+    report('b', index);
+    if (!files.save_text(target, text)) {
+        report('f', index);
+        return false;
+    }
+    report('s', index);
+    return true;
+}
+
 int save_stream(const std::string& target, std::uint64_t seed) {
     DataFiles files;
-    for (std::uint64_t index = 0;; ++index) {
-        const std::string text = stream_text(seed, index);
-        report('b', index);
-        if (!files.save_text(target, text)) {
-            report('f', index);
-            return 2;
-        }
-        report('s', index);
+    for (std::uint64_t index = 0; save_reported(files, target, stream_text(seed, index), index);
+         ++index) {
     }
+    return 2;
 }
 
 int save_appends(const std::string& target, std::uint64_t seed) {
@@ -59,12 +67,8 @@ int save_appends(const std::string& target, std::uint64_t seed) {
     std::string text;
     for (std::uint64_t count = 1;; ++count) {
         text += append_piece(seed, count - 1);
-        report('b', count);
-        if (!files.save_text(target, text)) {
-            report('f', count);
+        if (!save_reported(files, target, text, count))
             return 2;
-        }
-        report('s', count);
     }
 }
 
