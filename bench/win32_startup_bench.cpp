@@ -1,8 +1,10 @@
 // The start-up of zerlith.exe as a user sees it, under Wine on the desktop the benchmark runs
 // on: from the process's creation until its window is on the screen, painted, and the program
 // waits for input. Beside it, in the same run: minimal_window.exe, which only shows one window
-// (what Wine costs to start any windowed program), and a plain read of the history files (what
-// the history adds at the least).
+// (what Wine costs to start any windowed program), standard_controls_window.exe, the same window
+// with the system's standard controls and none of the program's code (what Wine costs for a
+// window like the main window), and a plain read of the history files (what the history adds
+// at the least).
 //   win32_startup_bench [rounds]   prints "<figure> <median ms>" lines
 
 #include <windows.h>
@@ -109,12 +111,14 @@ int main(int argc, char** argv) {
 
     const std::string minimal_folder = own_folder();
     const std::string minimal = minimal_folder + "\\minimal_window.exe";
+    const std::string standard = minimal_folder + "\\standard_controls_window.exe";
     const std::string empty = program_folder("zerlith_startup_empty", "");
     const std::string full = program_folder("zerlith_startup_full", history_of(32 * kMiB));
     const auto started = [](const std::string& folder) {
         return [folder] { return start_until_shown(folder + "\\zerlith.exe", folder).value_or(0); };
     };
     if (!start_until_shown(minimal, minimal_folder) ||
+        !start_until_shown(standard, minimal_folder) ||
         !start_until_shown(empty + "\\zerlith.exe", empty)) {
         std::fputs("a program showed no window\n", stderr);
         return 1;
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
     const std::vector<double> ms = interleaved_medians_ms(
         rounds, {
                     [&] { return start_until_shown(minimal, minimal_folder).value_or(0); },
+                    [&] { return start_until_shown(standard, minimal_folder).value_or(0); },
                     started(empty),
                     [&] {
                         return timed_ms([&] {
@@ -134,12 +139,14 @@ int main(int argc, char** argv) {
                     started(full),
                 });
     print("a window of minimal_window.exe (baseline)", ms[0]);
-    print("zerlith.exe with empty histories", ms[1]);
-    std::printf("%-48s %10.2f\n", "  ratio to minimal_window.exe", ms[1] / ms[0]);
-    print("read the two 32 MiB files (baseline)", ms[2]);
-    print("zerlith.exe with 2 x 32 MiB of history", ms[3]);
-    print("  the history adds", ms[3] - ms[1]);
-    std::printf("%-48s %10.2f\n", "  ratio to the read", (ms[3] - ms[1]) / ms[2]);
+    print("standard_controls_window.exe (baseline)", ms[1]);
+    print("zerlith.exe with empty histories", ms[2]);
+    std::printf("%-48s %10.2f\n", "  ratio to minimal_window.exe", ms[2] / ms[0]);
+    std::printf("%-48s %10.2f\n", "  ratio to standard_controls_window.exe", ms[2] / ms[1]);
+    print("read the two 32 MiB files (baseline)", ms[3]);
+    print("zerlith.exe with 2 x 32 MiB of history", ms[4]);
+    print("  the history adds", ms[4] - ms[2]);
+    std::printf("%-48s %10.2f\n", "  ratio to the read", (ms[4] - ms[2]) / ms[3]);
 
     remove_program_folder(empty);
     remove_program_folder(full);

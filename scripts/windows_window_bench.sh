@@ -4,7 +4,8 @@
 # 2 x 32 MiB of history, and under Wine a key typed into a 2 MB line and zerlith.exe started
 # until its window is shown. Each side prints its own baselines (a plain read or a copy of the
 # bytes, the same key in short lines, a plain write and replace, the empty program, a program
-# that only shows one window, and a plain read of the files). Wine runs on a desktop of its own
+# that only shows one window, the same window with the system's standard controls and none of
+# the program's code, and a plain read of the files). Wine runs on a desktop of its own
 # with a window manager (scripts/virtual_desktop.sh), as users have one. Build folders:
 # ZERLITH_BUILD_DIR (Linux, default build) and ZERLITH_WINDOWS_BUILD_DIR (Windows, default
 # build-windows). Usage: scripts/windows_window_bench.sh [rounds]
