@@ -5,10 +5,12 @@
 // with the system's standard controls and none of the program's code (what Wine costs for a
 // window like the main window), and a plain read of the history files (what the history adds
 // at the least).
-//   win32_startup_bench [rounds]   prints "<figure> <median ms>" lines
+//   win32_startup_bench [rounds]   prints "<figure> <median ms>" lines, for the starts also
+//                                   the fastest round
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     }
 
     zerlith::Text copy;
-    const std::vector<double> ms = interleaved_medians_ms(
+    const std::vector<std::vector<double>> rounds_ms = interleaved_rounds_ms(
         rounds, {
                     [&] { return start_until_shown(minimal, minimal_folder).value_or(0); },
                     [&] { return start_until_shown(standard, minimal_folder).value_or(0); },
@@ -138,11 +140,27 @@ int main(int argc, char** argv) {
                     },
                     started(full),
                 });
-    print("a window of minimal_window.exe (baseline)", ms[0]);
-    print("standard_controls_window.exe (baseline)", ms[1]);
-    print("zerlith.exe with empty histories", ms[2]);
-    std::printf("%-48s %10.2f\n", "  ratio to minimal_window.exe", ms[2] / ms[0]);
-    std::printf("%-48s %10.2f\n", "  ratio to standard_controls_window.exe", ms[2] / ms[1]);
+    // The medians, and the fastest rounds: on a machine that other work keeps busy, the
+    // fastest start of each program is the one least delayed by that work.
+    std::vector<double> ms;
+    std::vector<double> fastest;
+    for (const std::vector<double>& samples : rounds_ms) {
+        ms.push_back(median(samples));
+        fastest.push_back(*std::min_element(samples.begin(), samples.end()));
+    }
+    std::printf("%-48s %10s    %10s\n", "", "median", "fastest");
+    const auto print_both = [&](const char* figure, std::size_t i) {
+        std::printf("%-48s %10.2f ms %10.2f ms\n", figure, ms[i], fastest[i]);
+    };
+    const auto print_ratio = [&](const char* figure, std::size_t i, std::size_t of) {
+        std::printf("%-48s %10.2f    %10.2f\n", figure, ms[i] / ms[of], fastest[i] / fastest[of]);
+    };
+    print_both("a window of minimal_window.exe (baseline)", 0);
+    print_both("standard_controls_window.exe (baseline)", 1);
+    print_both("zerlith.exe with empty histories", 2);
+    print_ratio("  ratio to minimal_window.exe", 2, 0);
+    print_ratio("  ratio to standard_controls_window.exe", 2, 1);
+    print_ratio("  standard_controls_window.exe to minimal", 1, 0);
     print("read the two 32 MiB files (baseline)", ms[3]);
     print("zerlith.exe with 2 x 32 MiB of history", ms[4]);
     print("  the history adds", ms[4] - ms[2]);
