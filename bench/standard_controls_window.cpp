@@ -17,7 +17,7 @@
 #include <cwchar>
 #include <string>
 
-#include "resources.h"
+#include "resources.h"  // the icon's id in zerlith.rc
 #include "shell/model/site_links.h"
 #include "shell/model/tip_table.h"
 #include "shell/model/window_model.h"
