@@ -16,7 +16,6 @@
 #include "shell/data_files/data_file_access_temporary_posix.h"
 #include "shell/data_files/data_file_durability_posix.h"
 #include "shell/data_files/open_data_file.h"
-#include "shell/data_files/open_data_file_posix.h"
 
 namespace zerlith {
 
@@ -39,7 +38,7 @@ class PosixSharedFile final : public SharedDataFile {
     PosixSharedFile& operator=(const PosixSharedFile&) = delete;
 
     std::optional<ByteSet> read_all(std::size_t room_after) override {
-        DescriptorFile file(descriptor_);
+        OpenDataFile file(descriptor_);
         return read_whole(file, room_after);
     }
 
@@ -127,7 +126,7 @@ Replaced replace_through_temporary(const std::string& target, const ByteSet& byt
     const int descriptor = temporary.descriptor();
     if (old != nullptr && !carries_owner(descriptor, *old))
         return Replaced::not_this_way;
-    if (!write_all_at(descriptor, bytes, 0))
+    if (!OpenDataFile(descriptor).write_all_at(bytes, 0))
         return Replaced::failed;
     // After the writing, which may clear the set-user-ID and set-group-ID bits.
     if (old != nullptr && !carries_mode(descriptor, *old))
@@ -186,7 +185,7 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
     }
     // In place, the file keeps its owner, group, mode, names and attributes. A lock keeps two
     // processes from writing it at once.
-    DescriptorFile file(descriptor);
+    OpenDataFile file(descriptor);
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
         !write_in_place(file, static_cast<std::uint64_t>(old.st_size), bytes, flush))
         return false;
@@ -212,7 +211,7 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     if (::fstat(descriptor, &now) != 0 || !S_ISREG(now.st_mode) || !writable_by_its_bits(now) ||
         stamp_of(now) != expected)
         return Appended::file_changed;
-    DescriptorFile file(descriptor);
+    OpenDataFile file(descriptor);
     return append_at_end(file, piece, static_cast<std::uint64_t>(now.st_size), flush, saved_as);
 }
 

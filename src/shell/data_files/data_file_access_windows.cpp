@@ -16,7 +16,6 @@
 
 #include "shell/data_files/data_file_access.h"
 #include "shell/data_files/open_data_file.h"
-#include "shell/data_files/open_data_file_windows.h"
 #include "shell/data_files/windows_path.h"
 
 namespace zerlith {
@@ -90,7 +89,7 @@ class WindowsSharedFile final : public SharedDataFile {
     explicit WindowsSharedFile(HANDLE handle) : handle_(handle), identity_(identity_of(handle)) {}
 
     std::optional<ByteSet> read_all(std::size_t room_after) override {
-        HandleFile file(handle_.get());
+        OpenDataFile file(handle_.get());
         return read_whole(file, room_after);
     }
 
@@ -101,7 +100,7 @@ class WindowsSharedFile final : public SharedDataFile {
         return identity_of(other.get()) == identity_;
     }
 
-    std::optional<FileStamp> stamp() const override { return stamp_of(handle_.get()); }
+    std::optional<FileStamp> stamp() const override { return OpenDataFile(handle_.get()).stamp(); }
 
   private:
     Handle handle_;
@@ -145,8 +144,8 @@ std::optional<FileIdentity> write_temporary(const std::wstring& temporary, const
         cannot_be_made = !attributes_of(temporary, folder_missing);
         return std::nullopt;
     }
-    if (!write_all_at(file.get(), bytes, 0) ||
-        (flush == Flush::to_disk && !FlushFileBuffers(file.get())))
+    OpenDataFile written(file.get());
+    if (!written.write_all_at(bytes, 0) || (flush == Flush::to_disk && !written.flush_data()))
         return std::nullopt;
     return identity_of(file.get());
 }
@@ -169,14 +168,14 @@ std::optional<FileStamp> stamp_after_rename(const std::wstring& path, const File
     const Handle file(open_for_its_information(path));
     if (!file.valid() || identity_of(file.get()) != written)
         return std::nullopt;
-    return stamp_of(file.get());
+    return OpenDataFile(file.get()).stamp();
 }
 
 // Writes the content of the file `held` (new or old, held without sharing) in place, for a
 // folder where the temporary file cannot be made.
 bool write_held_in_place(HANDLE held, const ByteSet& bytes, Flush flush) {
     LARGE_INTEGER size{};
-    HandleFile file(held);
+    OpenDataFile file(held);
     return GetFileSizeEx(held, &size) &&
            write_in_place(file, static_cast<std::uint64_t>(size.QuadPart), bytes, flush);
 }
@@ -198,8 +197,9 @@ bool write_new_file(const std::wstring& path, const std::wstring& temporary, con
         const Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
         if (!file.valid())
             return false;
-        if (write_all_at(file.get(), bytes, 0) &&
-            (flush == Flush::none || FlushFileBuffers(file.get()))) {
+        OpenDataFile written_here(file.get());
+        if (written_here.write_all_at(bytes, 0) &&
+            (flush == Flush::none || written_here.flush_data())) {
             written = identity_of(file.get());
             return true;
         }
@@ -265,7 +265,7 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
                 if (!cannot_be_made || !write_held_in_place(held.get(), bytes, flush))
                     return false;
                 if (saved_as != nullptr)
-                    *saved_as = stamp_of(held.get());
+                    *saved_as = OpenDataFile(held.get()).stamp();
                 return true;
             }
         }
@@ -292,10 +292,10 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     if (!file.valid())
         return GetLastError() == ERROR_SHARING_VIOLATION ? Appended::failed
                                                          : Appended::file_changed;
+    OpenDataFile held(file.get());
     if (!is_disk_file(file.get()) || has_read_only_attribute(file.get()) ||
-        stamp_of(file.get()) != expected)
+        held.stamp() != expected)
         return Appended::file_changed;
-    HandleFile held(file.get());
     return append_at_end(held, piece, expected.size, flush, saved_as);
 }
 

@@ -14,25 +14,36 @@
 
 namespace zerlith {
 
+// The file as the platform holds it open: a POSIX descriptor, or a Windows HANDLE (a void*,
+// so that no header needs <windows.h>).
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
+
+// The calls on one open data file, each platform's own. The file stays open, and is closed,
+// by whoever holds it.
 class OpenDataFile {
   public:
+    explicit OpenDataFile(NativeFile file) : file_(file) {}
+
     // The file's size now; 0 when the system does not tell it.
-    virtual std::uint64_t size_now() const = 0;
+    std::uint64_t size_now() const;
     // Reads up to `count` bytes at `offset` into `into`: how many it read, 0 at the end of
     // the file, nullopt on an error.
-    virtual std::optional<std::size_t> read_at(char* into, std::size_t count,
-                                               std::uint64_t offset) = 0;
+    std::optional<std::size_t> read_at(char* into, std::size_t count, std::uint64_t offset);
     // Writes every byte at `offset` on; false on any error.
-    virtual bool write_all_at(std::string_view bytes, std::uint64_t offset) = 0;
+    bool write_all_at(std::string_view bytes, std::uint64_t offset);
     // Cuts the file at `length` bytes; false on an error.
-    virtual bool cut_at(std::uint64_t length) = 0;
+    bool cut_at(std::uint64_t length);
     // Puts the file's data, and what is needed to read it back (its size), on the disk.
-    virtual bool flush_data() = 0;
+    bool flush_data();
     // The stamp of the file now; nullopt when the system does not tell it.
-    virtual std::optional<FileStamp> stamp() const = 0;
+    std::optional<FileStamp> stamp() const;
 
-  protected:
-    ~OpenDataFile() = default;
+  private:
+    NativeFile file_;
 };
 
 // The whole content from the first byte on, sized from the file and read on to its end,

@@ -1,4 +1,8 @@
-#include "shell/data_files/open_data_file_windows.h"
+// The calls on a data file open on a Windows handle. A stamp is the volume's serial number
+// and the file's index (which file it is), its size, its last write time and its change time,
+// all from the open handle.
+
+#include "shell/data_files/open_data_file.h"
 
 #include <windows.h>
 
@@ -32,47 +36,15 @@ void set_time(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanosecon
 
 }  // namespace
 
-bool write_all_at(HANDLE file, std::string_view bytes, std::uint64_t offset) {
-    if (!move_to(file, offset))
-        return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD ask = static_cast<DWORD>(std::min(bytes.size() - written, kMostPerCall));
-        DWORD wrote = 0;
-        if (!WriteFile(file, bytes.data() + written, ask, &wrote, nullptr) || wrote == 0)
-            return false;
-        written += wrote;
-    }
-    return true;
-}
-
-bool cut_at(HANDLE file, std::uint64_t length) {
-    return move_to(file, length) && SetEndOfFile(file) != 0;
-}
-
-std::optional<FileStamp> stamp_of(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    const std::optional<FileTimes> times = file_times(file);
-    if (!GetFileInformationByHandle(file, &information) || !times)
-        return std::nullopt;
-    FileStamp stamp;
-    stamp.device = information.dwVolumeSerialNumber;
-    stamp.inode = joined(information.nFileIndexHigh, information.nFileIndexLow);
-    stamp.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
-    set_time(times->last_write, stamp.modified_seconds, stamp.modified_nanoseconds);
-    set_time(times->change, stamp.status_changed_seconds, stamp.status_changed_nanoseconds);
-    return stamp;
-}
-
-std::uint64_t HandleFile::size_now() const {
+std::uint64_t OpenDataFile::size_now() const {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file_, &size) || size.QuadPart <= 0)
         return 0;
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::optional<std::size_t> HandleFile::read_at(char* into, std::size_t count,
-                                               std::uint64_t offset) {
+std::optional<std::size_t> OpenDataFile::read_at(char* into, std::size_t count,
+                                                 std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -82,20 +54,40 @@ std::optional<std::size_t> HandleFile::read_at(char* into, std::size_t count,
     return got;
 }
 
-bool HandleFile::write_all_at(std::string_view bytes, std::uint64_t offset) {
-    return zerlith::write_all_at(file_, bytes, offset);
+bool OpenDataFile::write_all_at(std::string_view bytes, std::uint64_t offset) {
+    if (!move_to(file_, offset))
+        return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD ask = static_cast<DWORD>(std::min(bytes.size() - written, kMostPerCall));
+        DWORD wrote = 0;
+        if (!WriteFile(file_, bytes.data() + written, ask, &wrote, nullptr) || wrote == 0)
+            return false;
+        written += wrote;
+    }
+    return true;
 }
 
-bool HandleFile::cut_at(std::uint64_t length) {
-    return zerlith::cut_at(file_, length);
+bool OpenDataFile::cut_at(std::uint64_t length) {
+    return move_to(file_, length) && SetEndOfFile(file_) != 0;
 }
 
-bool HandleFile::flush_data() {
+bool OpenDataFile::flush_data() {
     return FlushFileBuffers(file_) != 0;
 }
 
-std::optional<FileStamp> HandleFile::stamp() const {
-    return stamp_of(file_);
+std::optional<FileStamp> OpenDataFile::stamp() const {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const std::optional<FileTimes> times = file_times(file_);
+    if (!GetFileInformationByHandle(file_, &information) || !times)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = information.dwVolumeSerialNumber;
+    stamp.inode = joined(information.nFileIndexHigh, information.nFileIndexLow);
+    stamp.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
+    set_time(times->last_write, stamp.modified_seconds, stamp.modified_nanoseconds);
+    set_time(times->change, stamp.status_changed_seconds, stamp.status_changed_nanoseconds);
+    return stamp;
 }
 
 }  // namespace zerlith
