@@ -22,11 +22,9 @@ class ScreenlessBox : public Editor {
 
     explicit ScreenlessBox(UndoManners manners = {}) : Editor(manners) {}
 
-    bool is_end_visible() override {
-        return top_.line + kRows >= document_.lines().line_count();
-    }
+    bool is_end_visible() override { return top_.line + kRows >= document_.lines().line_count(); }
 
-    // The user's typing, Enter and Backspace, as a toolkit's input side gives them.
+    // The user's typing and Backspace, as a toolkit's input side gives them.
     void type(std::string_view typed) { replace_selection(typed, true); }
     void backspace() {
         if (document_.has_selection())
@@ -35,20 +33,31 @@ class ScreenlessBox : public Editor {
             user_edit(document_.caret() - 1, 1, {}, false);
     }
     void click_at(std::size_t pos) { move_caret(pos, false); }
+    // The scroll bar dragged, and the box resized so that each line wraps into `rows`.
+    void scroll(RowPos top) { top_ = top; }
+    void resize_to_rows_a_line(int rows) {
+        rows_a_line_ = rows;
+        content_changed();
+    }
     void double_click_span(std::size_t from, std::size_t to) { select_span(from, to); }
 
     RowPos top() const { return top_; }
     std::vector<std::string> calls;
-    std::vector<Text> texts_told;  // the text as each change's handler reads it
+    std::vector<RowPos> tops_shown;  // the top row each change was shown from
+    std::vector<Text> texts_told;    // the text as each change's handler reads it
     std::optional<Text> clipboard;
 
   private:
-    int rows_of(std::size_t) override { return 1; }
+    int rows_a_line_ = 1;
+
+    int rows_of(std::size_t) override { return rows_a_line_; }
     void show_changed_content() override {
+        tops_shown.push_back(top_);
         calls.push_back(appending_ ? "show at the next frame" : "show");
     }
     void ensure_caret_visible() override {
-        const std::size_t caret_line = document_.lines().line_of(document_.text(), document_.caret());
+        const std::size_t caret_line =
+            document_.lines().line_of(document_.text(), document_.caret());
         if (caret_line < top_.line)
             top_ = {caret_line, 0};
         else if (caret_line >= top_.line + kRows)
@@ -104,12 +113,18 @@ TEST(EditBoxEditor, EachChangeAsksTheToolkitInOrderAndIsToldLast) {
          },
          {"rows at 1 -1 +0", "show", "caret into view", "told"},
          "abc"},
-        {"a selection", [](ScreenlessBox& box) { box.set_selection(0, 2); },
-         {"caret into view", "redraw"}, "abc"},
-        {"a click", [](ScreenlessBox& box) { box.click_at(3); },
-         {"caret into view", "caret shown"}, "abc"},
-        {"a double-click's word", [](ScreenlessBox& box) { box.double_click_span(0, 3); },
-         {"caret into view", "caret shown"}, "abc"},
+        {"a selection",
+         [](ScreenlessBox& box) { box.set_selection(0, 2); },
+         {"caret into view", "redraw"},
+         "abc"},
+        {"a click",
+         [](ScreenlessBox& box) { box.click_at(3); },
+         {"caret into view", "caret shown"},
+         "abc"},
+        {"a double-click's word",
+         [](ScreenlessBox& box) { box.double_click_span(0, 3); },
+         {"caret into view", "caret shown"},
+         "abc"},
     };
     for (const CallsCase& c : cases) {
         ScreenlessBox box;
@@ -181,11 +196,14 @@ TEST(EditBoxEditor, AnAppendShowsTheEndAndStaysOutOfTheUndo) {
 TEST(EditBoxEditor, TheTopRowStaysWithinTheText) {
     ScreenlessBox box;
     box.set_text("1\n2\n3\n4\n5\n6");
-    box.click_at(box.text().size());
-    EXPECT_EQ(box.top(), (RowPos{3, 0}));
+    box.resize_to_rows_a_line(3);
+    box.scroll({5, 2});
+    box.resize_to_rows_a_line(1);
+    EXPECT_EQ(box.tops_shown.back(), (RowPos{5, 0})) << "a row the line no longer has";
     box.set_selection(1, box.text().size());
     box.backspace();
     EXPECT_EQ(box.text(), "1");
+    EXPECT_EQ(box.tops_shown.back(), (RowPos{0, 0})) << "a line the text no longer has";
     EXPECT_EQ(box.top(), (RowPos{0, 0}));
 }
 

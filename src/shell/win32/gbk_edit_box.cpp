@@ -55,8 +55,8 @@ GbkEditBox* GbkEditBox::of(HWND window) {
 // As the system's edit box: an undo selects the bytes it puts back, and typing over a
 // selection, a paste and a delete each stand alone in the undo.
 GbkEditBox::GbkEditBox(HWND window)
-    : edit_box::Editor({.undo_selects_what_it_puts_back = true,
-                        .typing_runs_start_at_a_bare_caret = true}),
+    : edit_box::Editor(
+          {.undo_selects_what_it_puts_back = true, .typing_runs_start_at_a_bare_caret = true}),
       window_(window),
       font_(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
       widths_(window, font_),
