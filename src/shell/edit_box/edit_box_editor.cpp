@@ -27,9 +27,7 @@ void Editor::append(const Text& text) {
 }
 
 void Editor::set_selection(std::size_t anchor, std::size_t caret) {
-    document_.set_selection(anchor, caret);
-    preferred_x_ = -1;
-    ensure_caret_visible();
+    place_selection(anchor, caret);
     redraw();
 }
 
@@ -101,10 +99,14 @@ void Editor::move_caret(std::size_t pos, bool keep_anchor) {
 }
 
 void Editor::select_span(std::size_t anchor, std::size_t caret) {
+    place_selection(anchor, caret);
+    show_moved_caret();
+}
+
+void Editor::place_selection(std::size_t anchor, std::size_t caret) {
     document_.set_selection(anchor, caret);
     preferred_x_ = -1;
     ensure_caret_visible();
-    show_moved_caret();
 }
 
 void Editor::content_changed() {

@@ -109,6 +109,8 @@ class Editor {
     bool appending_ = false;  // within an append, whose screen may wait for the next frame
 
   private:
+    // The selection set and brought into view, with the next up or down move's x taken anew.
+    void place_selection(std::size_t anchor, std::size_t caret);
     // The screen and the window after an undo or a redo that made `made`.
     void history_edit_done(const Edit& made);
 
