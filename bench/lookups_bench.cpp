@@ -1,13 +1,12 @@
 // The lookups' own cost: extraction alone on realistic 200 KB pages, and a whole domain's
 // nine lookups against a loopback server beside nine bare libcurl GETs of the same URLs.
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "bare_get.h"
 #include "bench_pages.h"
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
@@ -84,30 +83,15 @@ void BM_NinePageFetches(benchmark::State& state) {
     }
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// Baseline: the same nine GETs with nothing around them but libcurl.
+// Baseline: the same nine GETs with nothing around them but libcurl (bare_get.h).
 void BM_NineBareCurlGets(benchmark::State& state) {
     Services::instance();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     std::vector<std::string> urls;
     for (const LookupDefinition& lookup : lookup_table())
         urls.push_back(lookup_url(lookup, kDomain));
     for (auto _ : state) {
-        for (const std::string& url : urls) {
-            std::string body;
-            CURL* h = curl_easy_init();
-            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-            curl_easy_perform(h);
-            curl_easy_cleanup(h);
-            benchmark::DoNotOptimize(body);
-        }
+        for (const std::string& url : urls)
+            benchmark::DoNotOptimize(bench::bare_get(url));
     }
 }
 
