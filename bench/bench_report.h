@@ -44,6 +44,17 @@ inline void print_figure(const std::string& what, double measured, double baseli
                 baseline * 1e3, measured / baseline, target.c_str());
 }
 
+// A time beside the same work without what it adds, then what it adds beside the baseline
+// that it should be measured against: once all three ran.
+inline void print_extra(const std::string& what, double measured, double without,
+                        const std::string& what_extra, double baseline, const std::string& target) {
+    print_figure_header();
+    if (measured > 0 && without > 0 && baseline > 0) {
+        print_figure(what, measured, without, "");
+        print_figure(what_extra, measured - without, baseline, target);
+    }
+}
+
 struct Comparison {
     std::string what;
     std::string measured;  // benchmark name

@@ -135,15 +135,11 @@ int main(int argc, char** argv) {
 
     bench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double first_run = reporter.seconds(first + "/iterations:10/real_time");
-    const double later_run = reporter.seconds(later + "/iterations:10/real_time");
-    const double rewrite = reporter.seconds(baseline + "/iterations:5/real_time");
-    bench::print_figure_header();
-    if (first_run > 0 && later_run > 0 && rewrite > 0) {
-        bench::print_figure("first run vs a later run (11 appends)", first_run, later_run, "");
-        bench::print_figure("first run's extra vs write+fsync+rename", first_run - later_run,
-                            rewrite, "<= 0.05");
-    }
+    bench::print_extra("first run vs a later run (11 appends)",
+                       reporter.seconds(first + "/iterations:10/real_time"),
+                       reporter.seconds(later + "/iterations:10/real_time"),
+                       "first run's extra vs write+fsync+rename",
+                       reporter.seconds(baseline + "/iterations:5/real_time"), "<= 0.05");
     delete history;
     benchmark::Shutdown();
     return 0;

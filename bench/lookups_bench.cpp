@@ -71,28 +71,27 @@ void BM_NineLookups(benchmark::State& state) {
     }
 }
 
-// The fetches alone, to tell the client's share of the overhead from the extraction's.
-void BM_NinePageFetches(benchmark::State& state) {
+// Each iteration gets the nine lookups' pages from the loopback services with `get`.
+template <typename Get>
+void get_the_nine_pages(benchmark::State& state, Get get) {
     Services::instance();
     std::vector<std::string> urls;
     for (const LookupDefinition& lookup : lookup_table())
         urls.push_back(lookup_url(lookup, kDomain));
     for (auto _ : state) {
         for (const std::string& url : urls)
-            benchmark::DoNotOptimize(fetch_page(url));
+            benchmark::DoNotOptimize(get(url));
     }
+}
+
+// The fetches alone, to tell the client's share of the overhead from the extraction's.
+void BM_NinePageFetches(benchmark::State& state) {
+    get_the_nine_pages(state, [](const std::string& url) { return fetch_page(url); });
 }
 
 // Baseline: the same nine GETs with nothing around them but libcurl (bare_get.h).
 void BM_NineBareCurlGets(benchmark::State& state) {
-    Services::instance();
-    std::vector<std::string> urls;
-    for (const LookupDefinition& lookup : lookup_table())
-        urls.push_back(lookup_url(lookup, kDomain));
-    for (auto _ : state) {
-        for (const std::string& url : urls)
-            benchmark::DoNotOptimize(bench::bare_get(url));
-    }
+    get_the_nine_pages(state, bench::bare_get);
 }
 
 }  // namespace

@@ -367,15 +367,11 @@ int main(int argc, char** argv) {
     delete watch;
     delete display;
 
-    const double shown = reporter.seconds(with_history + "/iterations:10/manual_time");
-    const double shown_empty = reporter.seconds(empty + "/iterations:10/manual_time");
-    const double read = reporter.seconds(reading + "/real_time");
-    bench::print_figure_header();
-    if (shown > 0 && shown_empty > 0 && read > 0) {
-        bench::print_figure("shown: with 2x32 MiB, empty data", shown, shown_empty, "");
-        bench::print_figure("extra for the history vs reading the files", shown - shown_empty, read,
-                            "<= 4 (moonshot <= 2)");
-    }
+    bench::print_extra("shown: with 2x32 MiB, empty data",
+                       reporter.seconds(with_history + "/iterations:10/manual_time"),
+                       reporter.seconds(empty + "/iterations:10/manual_time"),
+                       "extra for the history vs reading the files",
+                       reporter.seconds(reading + "/real_time"), "<= 4 (moonshot <= 2)");
     const double peak = peak_memory[true];
     const double peak_empty = peak_memory[false];
     if (peak > 0 && peak_empty > 0) {

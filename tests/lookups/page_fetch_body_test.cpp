@@ -10,20 +10,13 @@
 #include "page_fetch_client.h"
 #include "support/loopback_http_server.h"
 
-namespace zerlith {
+namespace zerlith::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing::always_answer;
-using testing::Connection;
-using testing::FetchDifference;
-using testing::http_response;
-using testing::LoopbackHttpServer;
-using testing::ReceivedRequest;
-using testing::short_limits;
 
-using PageFetch = testing::PageFetchCase;
+using PageFetch = PageFetchCase;
 
 TEST_F(PageFetch, BodyComesBackWhateverTheResponseShape) {
     struct Case {
@@ -85,7 +78,7 @@ TEST_F(PageFetch, ContentLengthOfZeroEndsTheBodyAtOnce) {
         });
         EXPECT_EQ(fetch_page(server.base_url() + "/", short_limits()), "")
             << "Content-Length: " << value;
-        if (testing::runs_here(FetchDifference::kHangsUpAfterAnEmptyBody, "the client hangs up")) {
+        if (runs_here(FetchDifference::kHangsUpAfterAnEmptyBody, "the client hangs up")) {
             EXPECT_TRUE(client_left.get_future().get()) << "Content-Length: " << value;
         }
     }
@@ -102,4 +95,4 @@ TEST_F(PageFetch, ReplyWithoutStatusLineIsTheBody) {
 }
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing

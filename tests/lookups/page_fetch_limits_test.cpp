@@ -11,19 +11,12 @@
 #include "page_fetch_client.h"
 #include "support/loopback_http_server.h"
 
-namespace zerlith {
+namespace zerlith::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::always_answer;
-using testing::Connection;
-using testing::FetchDifference;
-using testing::LoopbackHttpServer;
-using testing::overall_limit_of;
-using testing::ReceivedRequest;
-using testing::short_limits;
 
-using PageFetch = testing::PageFetchCase;
+using PageFetch = PageFetchCase;
 
 TEST_F(PageFetch, UnreachableServerGivesTheEmptyPage) {
     std::string url;
@@ -118,4 +111,4 @@ TEST_F(PageFetch, HugeBodyIsCutAtThirtyTwoMebibytes) {
 }
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing

@@ -12,17 +12,10 @@
 #include "page_fetch_client.h"
 #include "support/loopback_http_server.h"
 
-namespace zerlith {
+namespace zerlith::testing {
 namespace {
 
-using testing::always_answer;
-using testing::Connection;
-using testing::FetchDifference;
-using testing::http_response;
-using testing::LoopbackHttpServer;
-using testing::ReceivedRequest;
-
-using PageFetch = testing::PageFetchCase;
+using PageFetch = PageFetchCase;
 
 TEST_F(PageFetch, FollowsRedirectsAndKeepsCookiesForTheProcess) {
     LoopbackHttpServer server([](const ReceivedRequest& r, Connection& c) {
@@ -65,7 +58,7 @@ TEST_F(PageFetch, RedirectKeepsTheBytesOfTheLocation) {
         {"absolute URL", "http://HOST/abs?\xb0\xd9 x", "/abs?\xb0\xd9%20x"},
     };
     for (const Case& c : cases) {
-        if (!testing::runs_here(c.differs, c.what))
+        if (!runs_here(c.differs, c.what))
             continue;
         LoopbackHttpServer server([&](const ReceivedRequest& r, Connection& conn) {
             std::string location = c.location;
@@ -112,11 +105,11 @@ TEST_F(PageFetch, ConcurrentFirstFetchesShareOneClient) {
         EXPECT_EQ(pages[static_cast<std::size_t>(i)], "page /" + std::to_string(i));
     }
     // The cookie any of them received is sent by the next fetch: one shared client state.
-    if (!testing::runs_here(FetchDifference::kCookieOfConcurrentFirstFetches, "the cookie"))
+    if (!runs_here(FetchDifference::kCookieOfConcurrentFirstFetches, "the cookie"))
         return;
     fetch_page(server.base_url() + "/after");
     EXPECT_NE(server.requests().back().header("Cookie").find("seen=yes"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing

@@ -11,18 +11,12 @@
 #include "page_fetch_client.h"
 #include "support/loopback_http_server.h"
 
-namespace zerlith {
+namespace zerlith::testing {
 namespace {
 
 using namespace std::string_literals;
-using testing::always_answer;
-using testing::FetchDifference;
-using testing::http_response;
-using testing::LoopbackHttpServer;
-using testing::ReceivedRequest;
-using testing::sole_request;
 
-using PageFetch = testing::PageFetchCase;
+using PageFetch = PageFetchCase;
 
 TEST_F(PageFetch, SendsAnHttp10GetWithTheClientsHeaders) {
     LoopbackHttpServer server(always_answer(http_response(200, "hello")));
@@ -34,7 +28,7 @@ TEST_F(PageFetch, SendsAnHttp10GetWithTheClientsHeaders) {
     EXPECT_EQ(r.request_line, "GET /tool/pr/index.php?website=a.com HTTP/1.0");
     EXPECT_EQ(r.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
     EXPECT_EQ(r.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
-    if (testing::sends_one_accept_header()) {
+    if (sends_one_accept_header()) {
         EXPECT_EQ(r.header_count("Accept"), 1);
     } else {
         EXPECT_GE(r.header_count("Accept"), 1);
@@ -129,7 +123,7 @@ TEST_F(PageFetch, SplitLimitsOfUserPasswordAndPath) {
          FetchDifference::kBlankAtTheEndOfALongPath},
     };
     for (const Case& c : cases) {
-        if (!testing::runs_here(c.differs, "a blank past the limit"))
+        if (!runs_here(c.differs, "a blank past the limit"))
             continue;
         const std::size_t before = server.requests().size();
         EXPECT_EQ(fetch_page(c.url), c.fetched ? "fetched" : "") << c.url.size();
@@ -138,4 +132,4 @@ TEST_F(PageFetch, SplitLimitsOfUserPasswordAndPath) {
 }
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing

@@ -17,23 +17,16 @@
 #include "support/report_blocks.h"
 #include "support/service_pages.h"
 
-namespace zerlith {
+namespace zerlith::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace testing::hostile;
+using namespace hostile;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using testing::batch_block;
-using testing::HostileService;
-using testing::index_of;
-using testing::joined;
-using testing::limits_with;
-using testing::read_file;
-using testing::write_file;
 
-using Row = testing::LookupRow;
-using enum testing::LookupRow;
+using Row = LookupRow;
+using enum LookupRow;
 
 // What the hostile lookup's line is: the value its partial page holds, or its fallback.
 enum class Line { FromThePartialPage, Fallback };
@@ -86,8 +79,8 @@ constexpr std::size_t kMemoryBound = std::size_t{256} << 20;
 
 // The nine report lines, the hostile row's its fallback.
 std::vector<std::string> lines_with_fallback(Row row) {
-    std::vector<std::string> lines = testing::service_report_lines();
-    lines[index_of(row)] = testing::fallback_report_lines()[index_of(row)];
+    std::vector<std::string> lines = service_report_lines();
+    lines[index_of(row)] = fallback_report_lines()[index_of(row)];
     return lines;
 }
 
@@ -102,27 +95,26 @@ TEST_P(HostileServiceInASingleDomainRun, GivesItsLineAndTheRunGoesOnWithNothingL
     std::size_t appends = 0;
     QObject::connect(&*window, &MainWindow::prBoxChanged, [&] { ++appends; });
 
-    const bool peak_reset = testing::reset_peak_resident();
-    const std::size_t resident_before = testing::resident_bytes();
+    const bool peak_reset = reset_peak_resident();
+    const std::size_t resident_before = resident_bytes();
     const auto started = Clock::now();
     ASSERT_TRUE(run_to_its_end([&] { single_domain_run(window->view(), c.limits); }));
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-    const std::size_t peak = testing::peak_resident_bytes();
+    const std::size_t peak = peak_resident_bytes();
     const std::size_t growth = peak > resident_before ? peak - resident_before : 0;
     std::printf("[ %s ] run %lld ms, resident %zu MiB before, peak %zu MiB (+%zu MiB)%s\n", c.what,
                 static_cast<long long>(took.count()), resident_before >> 20, peak >> 20,
                 growth >> 20, peak_reset ? "" : ", peak since the process started");
 
-    const std::vector<std::string> block = testing::single_run_block(
-        "a.com",
-        c.line == Line::Fallback ? lines_with_fallback(c.row) : testing::service_report_lines());
+    const std::vector<std::string> block = single_run_block(
+        "a.com", c.line == Line::Fallback ? lines_with_fallback(c.row) : service_report_lines());
     EXPECT_EQ(text_of(Control::pr编辑框), joined(block));
     EXPECT_EQ(appends, block.size());
     EXPECT_EQ(read_file(data + "/pr.txt"), joined(block));
 
     // The others were each asked once, the hostile one as often as its case has it, and
     // every hostile connection came to an end.
-    for (const auto& [url, page] : testing::service_pages("a.com"))
+    for (const auto& [url, page] : service_pages("a.com"))
         EXPECT_EQ(requests_of(url), url == hostile_url ? c.hostile_requests : 1u) << url;
     EXPECT_EQ(hostile_connections_ended(c.hostile_requests),
               std::vector<bool>(c.hostile_requests, true));
@@ -147,13 +139,13 @@ TEST_F(HostileServiceInABatchRun, LeavesItsDomainWithTheFallbackLineAndTheBatchG
     }));
 
     const std::string expected = joined(batch_block("a.com", lines_with_fallback(k搜搜收录))) +
-                                 joined(batch_block("b.net")) + testing::run_footer();
+                                 joined(batch_block("b.net")) + run_footer();
     EXPECT_EQ(text_of(Control::多行编辑框), expected);
     EXPECT_EQ(read_file(data + "/pr2.txt"), expected);
-    EXPECT_EQ(text_of(Control::状态框), testing::gbk("第 2 行查询完成 "));
+    EXPECT_EQ(text_of(Control::状态框), gbk("第 2 行查询完成 "));
     EXPECT_EQ(hostile_connections_ended(1), std::vector<bool>{true});
     EXPECT_EQ(services->requests().size(), 18u);
 }
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing
