@@ -21,10 +21,8 @@
 #include "lookups/lookup_table.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/message_box.h"
-#include "shell/qt/persisted_state_wiring.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 #include "support/environment.h"
@@ -34,6 +32,7 @@
 #include "support/persisted_for_runs.h"
 #include "support/report_blocks.h"
 #include "support/service_pages.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -129,9 +128,7 @@ struct BatchRun : testing::ProxyFreeTest {
     }
 
     void start() {
-        window.emplace(ui, &state);
-        connect_persisted_state(*window, state);
-        run_window_created_sequence(window->view(), state, folder.path().string());
+        testing::start_as_the_program_does(window, ui, state, folder.path().string());
         QObject::connect(&*window, &MainWindow::batchReportBoxChanged,
                          [this] { record(Seen::Append, report()); });
         QObject::connect(window->findChild<QLineEdit*>(QStringLiteral("状态框")),

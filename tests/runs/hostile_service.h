@@ -24,13 +24,12 @@
 #include "lookups/lookup_table.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
 #include "shell/qt/main_window.h"
-#include "shell/qt/persisted_state_wiring.h"
 #include "shell/qt/ui_thread.h"
 #include "support/environment.h"
 #include "support/loopback_http_server.h"
 #include "support/service_pages.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith::testing {
@@ -98,10 +97,7 @@ struct HostileService : ProxyFreeTest {
     }
 
     void start_window() {
-        window.emplace(ui, &state);
-        connect_persisted_state(*window, state);
-        run_window_created_sequence(window->view(), state, folder.path().string());
-        window->show();
+        start_as_the_program_does(window, ui, state, folder.path().string()).show();
     }
     Text text_of(Control control) { return window->view().read_control_text(control); }
 

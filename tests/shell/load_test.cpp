@@ -31,11 +31,9 @@
 
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
 #include "shell/qt/gbk_edit_box.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/message_box.h"
-#include "shell/qt/persisted_state_wiring.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 #include "support/child_process.h"
@@ -45,6 +43,7 @@
 #include "support/numbered_services.h"
 #include "support/persisted_for_runs.h"
 #include "support/report_blocks.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -165,10 +164,8 @@ struct Load : testing::ProxyFreeTest {
             ++message_boxes;
             return 0;
         });
-        window.emplace(ui, &persisted.state);
-        connect_persisted_state(*window, persisted.state);
-        run_window_created_sequence(window->view(), persisted.state, folder.path().string());
-        window->show();
+        testing::start_as_the_program_does(window, ui, persisted.state, folder.path().string())
+            .show();
     }
     ~Load() override { ui.close(); }
     void TearDown() override {
