@@ -1,6 +1,6 @@
 // The cheapest GET libcurl makes of a page with the program's connection policy: a new
 // handle and a new connection for each GET, closed after it, as the program's fetch has.
-// Each option below is one the program sets too, and each saves work that was measured
+// Each setting below is one the program's fetch makes too, and each saves work that was measured
 // (docs/architecture.md, "The bare GET on libcurl"); no limit, deadline or check is added.
 
 #include <curl/curl.h>
@@ -14,9 +14,9 @@ namespace zerlith::bench {
 
 namespace {
 
-// The same reads per call as the program's (a larger buffer reads no more on loopback,
-// where the socket holds about 100 KB at a time); the default 16 KiB takes five times the
-// reads and waits for a 200 KB page.
+// Reads of up to 100 KiB, as the program's: the default 16 KiB takes four times the reads
+// and nearly three times the waits for a 200 KB page, and 200 or 512 KiB, which read once
+// less, measured dearer.
 constexpr long kReadBufferBytes = 102400;
 
 struct Reception {
@@ -55,7 +55,7 @@ std::string bare_get(const std::string& url) {
     CURL* h = reception.handle;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    // No SIGPIPE handler set and restored around each call (18 system calls a GET).
+    // No SIGPIPE handler set and restored around its calls (15 to 18 system calls a GET).
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
