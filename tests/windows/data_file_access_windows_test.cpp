@@ -179,8 +179,7 @@ TEST_F(DataFilesOnShareModes, SaveKilledAtAnyMomentLeavesOneWholeText) {
     std::mt19937 generator(2011);
     std::uniform_int_distribution<DWORD> pause_ms(20, 400);
     for (int kill = 0; kill < 12; ++kill) {
-        testing::ChildProcess saver(
-            testing::command(testing::test_program_folder() + "\\save_loop.exe", {list}));
+        testing::ChildProcess saver(testing::command(testing::helper_program("save_loop"), {list}));
         ASSERT_TRUE(saver.started());
         Sleep(pause_ms(generator));
         ASSERT_TRUE(saver.kill());
