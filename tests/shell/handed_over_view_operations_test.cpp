@@ -1,7 +1,7 @@
 // The view operations as both toolkits carry them over, without a toolkit: every operation
 // reaches the toolkit's part on the user-interface thread, from that thread or from a
 // worker, with its arguments and its result; the message box alone is shown on the calling
-// thread. The toolkit here keeps its controls' texts in a map.
+// thread. The toolkit here keeps its controls' texts in a map and records what it is asked.
 
 #include "shell/view/handed_over_view_operations.h"
 
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,45 +22,68 @@ namespace {
 
 using testing::PlainUiThread;
 
-class PlainViewOperations final : public HandedOverViewOperations {
-  public:
-    explicit PlainViewOperations(PlainUiThread& ui) : HandedOverViewOperations(ui) {}
+// What the toolkit's part was given last, as "name:arguments", and on which thread.
+struct Calls {
+    Text last;
+    std::thread::id thread;
 
-    std::map<Control, Text> texts;
-    Text last;                    // what the last call was given, as "name:arguments"
-    std::thread::id last_thread;  // the thread it ran on
-
-  private:
     void record(Text call) {
         last = std::move(call);
-        last_thread = std::this_thread::get_id();
+        thread = std::this_thread::get_id();
     }
+};
+
+Calls* opened_pages = nullptr;  // where the page opener below records
+
+void open_page(const Text& url) {
+    opened_pages->record("open:" + url);
+}
+
+struct PlainScreen final : MessageBoxScreen {
+    explicit PlainScreen(Calls& calls) : calls_(calls) {}
+    void show_from_ui_thread(const Text& text, const Text& title) override {
+        calls_.record("box:" + text + ":" + title);
+    }
+    bool show_from_worker(UiThreadHandOver& ui, const Text& text, const Text& title) override {
+        if (!ui.run([] {}))
+            return false;
+        calls_.record("box from worker:" + text + ":" + title);
+        return true;
+    }
+    Calls& calls_;
+};
+
+class PlainViewOperations final : public HandedOverViewOperations {
+  public:
+    PlainViewOperations(PlainUiThread& ui, PlainScreen& screen, Calls& calls)
+        : HandedOverViewOperations(ui, screen, &open_page), calls_(calls) {}
+
+    std::map<Control, Text> texts;
+
+  private:
     Text read_text_here(Control control) override {
-        record("read");
+        calls_.record("read");
         const auto found = texts.find(control);
         return found == texts.end() ? Text{} : found->second;
     }
     void set_text_here(Control control, Text text) override {
-        record("set:" + text);
+        calls_.record("set:" + text);
         texts[control] = std::move(text);
     }
     void append_here(Control box, const Text& text) override {
-        record("append:" + text);
+        calls_.record("append:" + text);
         texts[box] += text;
     }
     bool set_clipboard_text_here(const Text& text) override {
-        record("clipboard:" + text);
+        calls_.record("clipboard:" + text);
         return true;
     }
     bool add_tooltip_here(Control, const Text& tip, int icon) override {
-        record("tip:" + tip + ":" + std::to_string(icon));
+        calls_.record("tip:" + tip + ":" + std::to_string(icon));
         return icon >= 0;
     }
-    void open_web_page_here(const Text& url) override { record("open:" + url); }
-    int show_message_box_from_here(const Text& text, int style, const Text& title) override {
-        record("box:" + text + ":" + title);
-        return style;
-    }
+
+    Calls& calls_;
 };
 
 struct Operation {
@@ -68,7 +92,12 @@ struct Operation {
     Text reached;                               // what the toolkit's part was given
     Text result;
     bool on_calling_thread = false;
+    Text reached_from_worker = reached;
 };
+
+std::ostream& operator<<(std::ostream& out, const Operation& operation) {
+    return out << operation.name;
+}
 
 class HandedOverViewOperationsTest : public ::testing::TestWithParam<std::tuple<Operation, bool>> {
 };
@@ -76,7 +105,10 @@ class HandedOverViewOperationsTest : public ::testing::TestWithParam<std::tuple<
 TEST_P(HandedOverViewOperationsTest, ReachTheToolkitOnItsThreadAndAnswer) {
     const auto& [operation, from_worker] = GetParam();
     PlainUiThread ui;
-    PlainViewOperations view(ui);
+    Calls calls;
+    opened_pages = &calls;
+    PlainScreen screen(calls);
+    PlainViewOperations view(ui, screen, calls);
     view.texts[Control::pr编辑框] = "old";
     const std::thread::id ui_thread = std::this_thread::get_id();
 
@@ -94,9 +126,9 @@ TEST_P(HandedOverViewOperationsTest, ReachTheToolkitOnItsThreadAndAnswer) {
     } else {
         result = operation.call(view);
     }
-    EXPECT_EQ(view.last, operation.reached);
+    EXPECT_EQ(calls.last, from_worker ? operation.reached_from_worker : operation.reached);
     EXPECT_EQ(result, operation.result);
-    EXPECT_EQ(view.last_thread, operation.on_calling_thread ? caller : ui_thread);
+    EXPECT_EQ(calls.thread, operation.on_calling_thread ? caller : ui_thread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
             Operation{
                 "MessageBox",
                 [](ViewOperations&
-                       view) { return std::to_string(view.show_message_box("text", 4, "title")); },
-                "box:text:title", "4", true}),
+                       view) { return std::to_string(view.show_message_box("text", 0, "title")); },
+                "box:text:title", "0", true, "box from worker:text:title"}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<Operation, bool>>& param) {
         return std::string(std::get<0>(param.param).name) +

@@ -62,9 +62,13 @@ void set_message_box_owner(QWidget* window) {
     owner_slot() = window;
 }
 
+MessageBoxScreen& qt_message_box_screen() {
+    static QtMessageBoxScreen screen;
+    return screen;
+}
+
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title) {
-    QtMessageBoxScreen screen;
-    return show_message_box(screen, ui, text, style, title);
+    return show_message_box(qt_message_box_screen(), ui, text, style, title);
 }
 
 }  // namespace zerlith

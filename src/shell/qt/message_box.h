@@ -19,6 +19,9 @@ class UiThread;
 // returned at once.
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title);
 
+// Where the boxes above appear, for shell/view/message_box.h's show_message_box().
+MessageBoxScreen& qt_message_box_screen();
+
 // The window that boxes shown on the user-interface thread belong to: the main window, which
 // sets itself when it is built. It is forgotten when it is destroyed. User-interface thread
 // only.

@@ -17,7 +17,9 @@ namespace zerlith {
 
 QtViewOperations::QtViewOperations(UiThread& ui, const ControlRegistry& controls,
                                    BalloonTooltip& tips)
-    : HandedOverViewOperations(ui), ui_(ui), controls_(controls), tips_(tips) {}
+    : HandedOverViewOperations(ui, qt_message_box_screen(), &zerlith::open_web_page),
+      controls_(controls),
+      tips_(tips) {}
 
 GbkEditBox* QtViewOperations::multi_line_box(Control control) const {
     return qobject_cast<GbkEditBox*>(controls_.find(control));
@@ -54,20 +56,12 @@ void QtViewOperations::append_here(Control box, const Text& text) {
         line->append_gbk_text(text);
 }
 
-int QtViewOperations::show_message_box_from_here(const Text& text, int style, const Text& title) {
-    return zerlith::show_message_box(ui_, text, style, title);
-}
-
 bool QtViewOperations::set_clipboard_text_here(const Text& text) {
     return zerlith::set_clipboard_text(text);
 }
 
 bool QtViewOperations::add_tooltip_here(Control control, const Text& tip, int icon) {
     return tips_.add_tip(controls_.find(control), tip, icon);
-}
-
-void QtViewOperations::open_web_page_here(const Text& url) {
-    zerlith::open_web_page(url);
 }
 
 }  // namespace zerlith

@@ -24,13 +24,10 @@ class QtViewOperations final : public HandedOverViewOperations {
     void append_here(Control box, const Text& text) override;
     bool set_clipboard_text_here(const Text& text) override;
     bool add_tooltip_here(Control control, const Text& tip, int icon) override;
-    void open_web_page_here(const Text& url) override;
-    int show_message_box_from_here(const Text& text, int style, const Text& title) override;
 
     // The control's multi-line edit box, or nullptr when it is none.
     GbkEditBox* multi_line_box(Control control) const;
 
-    UiThread& ui_;
     const ControlRegistry& controls_;
     BalloonTooltip& tips_;
 };

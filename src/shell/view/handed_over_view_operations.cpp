@@ -39,7 +39,7 @@ void HandedOverViewOperations::append_to_edit_box(Control box, const Text& text)
 }
 
 int HandedOverViewOperations::show_message_box(const Text& text, int style, const Text& title) {
-    const int answer = show_message_box_from_here(text, style, title);
+    const int answer = zerlith::show_message_box(boxes_, ui_, text, style, title);
     if (answer < 0)
         park_worker();
     return answer;
@@ -54,7 +54,7 @@ bool HandedOverViewOperations::add_tooltip(Control control, const Text& tip, int
 }
 
 void HandedOverViewOperations::open_web_page(const Text& url) {
-    on_ui_thread([&] { open_web_page_here(url); });
+    on_ui_thread([&] { open_page_(url); });
 }
 
 }  // namespace zerlith

@@ -35,9 +35,13 @@ class Win32MessageBoxScreen final : public MessageBoxScreen {
 
 }  // namespace
 
+MessageBoxScreen& win32_message_box_screen() {
+    static Win32MessageBoxScreen screen;
+    return screen;
+}
+
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title) {
-    Win32MessageBoxScreen screen;
-    return show_message_box(screen, ui, text, style, title);
+    return show_message_box(win32_message_box_screen(), ui, text, style, title);
 }
 
 }  // namespace zerlith

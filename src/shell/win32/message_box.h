@@ -15,4 +15,7 @@ class UiThread;
 // window stays usable. From a worker after `ui` is closed nothing is shown and -1 is returned.
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title);
 
+// Where the boxes above appear, for shell/view/message_box.h's show_message_box().
+MessageBoxScreen& win32_message_box_screen();
+
 }  // namespace zerlith

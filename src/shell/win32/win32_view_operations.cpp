@@ -30,7 +30,10 @@ std::wstring window_text(HWND window) {
 
 Win32ViewOperations::Win32ViewOperations(UiThread& ui, HWND window, const ControlRegistry& controls,
                                          BalloonTooltip& tips)
-    : HandedOverViewOperations(ui), ui_(ui), window_(window), controls_(controls), tips_(tips) {}
+    : HandedOverViewOperations(ui, win32_message_box_screen(), &zerlith::open_web_page),
+      window_(window),
+      controls_(controls),
+      tips_(tips) {}
 
 Text Win32ViewOperations::read_text_here(Control control) {
     HWND window = controls_.find(control);
@@ -68,21 +71,12 @@ void Win32ViewOperations::append_here(Control box, const Text& text) {
                  reinterpret_cast<LPARAM>(gbk_to_screen(text.c_str()).c_str()));
 }
 
-int Win32ViewOperations::show_message_box_from_here(const Text& text, int style,
-                                                    const Text& title) {
-    return zerlith::show_message_box(ui_, text, style, title);
-}
-
 bool Win32ViewOperations::set_clipboard_text_here(const Text& text) {
     return zerlith::set_clipboard_text(window_, text);
 }
 
 bool Win32ViewOperations::add_tooltip_here(Control control, const Text& tip, int icon) {
     return tips_.add_tip(controls_.find(control), tip, icon);
-}
-
-void Win32ViewOperations::open_web_page_here(const Text& url) {
-    zerlith::open_web_page(url);
 }
 
 }  // namespace zerlith

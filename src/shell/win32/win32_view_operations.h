@@ -26,10 +26,7 @@ class Win32ViewOperations final : public HandedOverViewOperations {
     void append_here(Control box, const Text& text) override;
     bool set_clipboard_text_here(const Text& text) override;
     bool add_tooltip_here(Control control, const Text& tip, int icon) override;
-    void open_web_page_here(const Text& url) override;
-    int show_message_box_from_here(const Text& text, int style, const Text& title) override;
 
-    UiThread& ui_;
     HWND window_;
     const ControlRegistry& controls_;
     BalloonTooltip& tips_;
