@@ -6,12 +6,17 @@
 
 namespace zerlith {
 
-void park_worker() {
+namespace {
+
+// A worker after shutdown: waits on a promise nobody keeps, until the process ends.
+[[noreturn]] void park_worker() {
     std::promise<void> never;
     const std::future<void> kept = never.get_future();
     while (true)
         kept.wait();
 }
+
+}  // namespace
 
 template <typename Operation>
 auto HandedOverViewOperations::on_ui_thread(Operation&& operation) {

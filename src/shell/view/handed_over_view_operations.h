@@ -50,7 +50,4 @@ class HandedOverViewOperations : public ViewOperations {
     PageOpening open_page_;
 };
 
-// A worker after shutdown: waits on a promise nobody keeps, until the process ends.
-[[noreturn]] void park_worker();
-
 }  // namespace zerlith
