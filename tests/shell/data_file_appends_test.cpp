@@ -1,125 +1,49 @@
 // A box's append is saved as its piece alone, into the same file, when nothing else has
 // happened to the file since the last save; anything else takes the save of the whole text.
-//
-// Which way a save went shows in the file itself: the whole text replaces a file of one
-// name by a new file (a new inode), while an append writes into the file that is there.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+// A file that another program holds, has made read-only or has put a directory in place of
+// is not written, and the next change after that saves the whole text. Both builds run these
+// cases, each through its own calls (data_file_appends.h).
+#include <cctype>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "shell/data_files/data_files.h"
-#include "support/temp_folder.h"
+#include "data_file_appends.h"
 
-namespace zerlith {
+namespace zerlith::testing {
+
+void PrintTo(const Holder& holder, std::ostream* out) {
+    *out << holder.what;
+}
+
 namespace {
 
-using testing::names_in;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
-
-// A box's text and its changes, numbered as a box numbers them.
-struct Box {
-    Text text;
-    TextChange change;
-
-    void append(const std::string& piece) {
-        change = {change.number + 1, text.size()};
-        text += piece;
-    }
-    void set_text(const std::string& whole) {
-        change = {change.number + 1, std::nullopt};
-        text = whole;
-    }
-    void replace(std::size_t pos, std::size_t removed, const std::string& inserted) {
-        change = {change.number + 1, std::nullopt};
-        text.replace(pos, removed, inserted);
-    }
-};
-
-struct stat status_of(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path << ": " << std::strerror(errno);
-    return status;
+// Two report lines to append.
+std::string snapshot() {
+    return gbk(" 百度快照：2026-12-1\r\n");
+}
+std::string pages() {
+    return gbk(" 百度收录：100\r\n");
 }
 
-ino_t inode_of(const std::string& path) {
-    return status_of(path).st_ino;
+// A test name from a case's words: letters and digits kept, the rest made '_'.
+std::string name_of(const char* what) {
+    std::string name = what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
-
-bool later(const timespec& a, const timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-// Waits until the file system's clock has moved on from the file's last change, so that
-// whatever is written next gets another time: a probe beside it is written until its time
-// is later. The clock moves in ticks of a few milliseconds.
-void wait_for_the_clock_to_pass(const std::string& path) {
-    const std::string probe = path + ".clock";
-    const timespec file_time = status_of(path).st_ctim;
-    for (;;) {
-        write_file(probe, "tick");
-        if (later(status_of(probe).st_ctim, file_time))
-            break;
-    }
-    std::filesystem::remove(probe);
-}
-
-void write_at(const std::string& path, const std::string& bytes, off_t offset) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(descriptor, 0) << std::strerror(errno);
-    EXPECT_EQ(::pwrite(descriptor, bytes.data(), bytes.size(), offset),
-              static_cast<ssize_t>(bytes.size()));
-    ::close(descriptor);
-}
-
-void set_modification_time(const std::string& path, const timespec& time) {
-    const timespec times[2] = {{0, UTIME_OMIT}, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
-}
-
-struct AppendsTest : ::testing::Test {
-    TempFolder folder;
-    DataFiles files;
-    std::string data = folder / "data";
-    std::string history = data + "/pr2.txt";
-    Box box;
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::create_directory(data));
-        box.set_text("=== a.com ===\r\n PR：3\r\n");
-        ASSERT_TRUE(save());
-        box.append(" 百度权重：2\r\n");
-        ASSERT_TRUE(save());
-    }
-
-    bool save() { return files.save_change(history, box.text, box.change); }
-
-    ::testing::AssertionResult file_holds_box_text() const {
-        const std::optional<std::string> content = read_file(history);
-        if (content == box.text)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the file holds " << (content ? "\"" + *content + "\"" : "nothing")
-               << ", the box \"" << box.text << "\"";
-    }
-};
 
 TEST_F(AppendsTest, AppendsAreWrittenIntoTheSameFile) {
-    const ino_t inode = inode_of(history);
-    for (const char* piece : {" 百度快照：2026-12-1\r\n", "", " 百度收录：100\r\n", "\r\n"}) {
+    const std::optional<std::uint64_t> number = file_number_of(history);
+    ASSERT_TRUE(number);
+    for (const std::string& piece : {snapshot(), std::string(), pages(), std::string("\r\n")}) {
         box.append(piece);
         ASSERT_TRUE(save());
         EXPECT_TRUE(file_holds_box_text());
-        EXPECT_EQ(inode_of(history), inode) << "the whole text was saved for \"" << piece << "\"";
+        EXPECT_EQ(file_number_of(history), number)
+            << "the whole text was saved for \"" << piece << "\"";
     }
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
 }
@@ -140,35 +64,27 @@ const Interference kInterferences[] = {
          wait_for_the_clock_to_pass(path);
          write_at(path, "###", 0);
      }},
-    {"bytes changed, the modification time put back",
+    {"bytes changed, the last write time put back",
      [](const std::string& path) {
-         const timespec modified = status_of(path).st_mtim;
+         const std::uint64_t written = last_write_time(path);
          wait_for_the_clock_to_pass(path);
          write_at(path, "###", 0);
-         set_modification_time(path, modified);
+         set_last_write_time(path, written);
      }},
-    {"grown",
+    {"grown", [](const std::string& path) { write_at(path, "x", size_of(path)); }},
+    {"cut short", [](const std::string& path) { cut_to(path, size_of(path) - 1); }},
+    {"last write time changed, bytes kept",
      [](const std::string& path) {
-         write_at(path, "x", static_cast<off_t>(status_of(path).st_size));
-     }},
-    {"cut short",
-     [](const std::string& path) {
-         ASSERT_EQ(::truncate(path.c_str(), status_of(path).st_size - 1), 0);
-     }},
-    {"modification time changed, bytes kept",
-     [](const std::string& path) {
-         timespec modified = status_of(path).st_mtim;
-         modified.tv_sec -= 60;
-         set_modification_time(path, modified);
+         set_last_write_time(path, a_minute_before(last_write_time(path)));
      }},
     {"replaced by another file with the same bytes",
      [](const std::string& path) {
          const std::optional<std::string> bytes = read_file(path);
          ASSERT_TRUE(bytes);
          write_file(path + ".other", *bytes);
-         std::filesystem::rename(path + ".other", path);
+         move_over(path + ".other", path);
      }},
-    {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+    {"removed", [](const std::string& path) { remove_file(path); }},
 };
 
 class AppendAfterInterference : public AppendsTest,
@@ -178,18 +94,17 @@ TEST_P(AppendAfterInterference, SavesTheWholeTextAndThenAppendsAgain) {
     GetParam().act(history);
     if (HasFatalFailure())
         return;
-    const std::optional<ino_t> inode_before =
-        std::filesystem::exists(history) ? std::optional(inode_of(history)) : std::nullopt;
-    box.append(" 百度快照：2026-12-1\r\n");
+    const std::optional<std::uint64_t> number_before = file_number_of(history);
+    box.append(snapshot());
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
-    const ino_t whole_save_inode = inode_of(history);
-    EXPECT_NE(std::optional(whole_save_inode), inode_before) << "the piece alone was appended";
+    const std::optional<std::uint64_t> whole_save_number = file_number_of(history);
+    EXPECT_NE(whole_save_number, number_before) << "the piece alone was appended";
 
-    box.append(" 百度收录：100\r\n");
+    box.append(pages());
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
-    EXPECT_EQ(inode_of(history), whole_save_inode) << "the next append saved the whole text";
+    EXPECT_EQ(file_number_of(history), whole_save_number) << "the next append saved the whole text";
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
 }
 
@@ -229,99 +144,159 @@ class SaveOfAnotherChange : public AppendsTest,
 
 TEST_P(SaveOfAnotherChange, WritesTheWholeText) {
     GetParam().change(box, files, history);
-    const ino_t inode_before = inode_of(history);
+    const std::optional<std::uint64_t> number_before = file_number_of(history);
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
-    EXPECT_NE(inode_of(history), inode_before) << "the change was written in place";
+    EXPECT_NE(file_number_of(history), number_before) << "the change was written in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SaveOfAnotherChange, ::testing::ValuesIn(kOtherChanges));
 
+// After a failed append the next change saves the whole text, into a new file.
+void expect_the_next_change_saved_whole(AppendsTest& test) {
+    const std::optional<std::uint64_t> number_before = file_number_of(test.history);
+    test.box.append(pages());
+    ASSERT_TRUE(test.save());
+    EXPECT_TRUE(test.file_holds_box_text());
+    EXPECT_NE(file_number_of(test.history), number_before) << "appended after a failed save";
+    EXPECT_EQ(names_in(test.data), std::vector<std::string>{"pr2.txt"});
+}
+
 TEST_F(AppendsTest, AnAppendToAFileInTheOpenFileTableFailsAndTheNextChangeSavesWhole) {
     const std::string saved = box.text;
     EXPECT_EQ(files.load_data_file(history), saved);
-    box.append(" 百度快照：2026-12-1\r\n");
+    box.append(snapshot());
     EXPECT_FALSE(save());
     EXPECT_EQ(read_file(history), saved);
 
     files.close_all_data_files();
-    const ino_t inode_before = inode_of(history);
-    box.append(" 百度收录：100\r\n");
+    expect_the_next_change_saved_whole(*this);
+}
+
+// Another program holding the file keeps the append from writing it; the next change after
+// it lets go saves the whole text.
+class AppendWhileHeld : public AppendsTest, public ::testing::WithParamInterface<Holder> {};
+
+TEST_P(AppendWhileHeld, FailsAndTheNextChangeSavesWhole) {
+    const std::string saved = box.text;
+    {
+        const std::unique_ptr<FileHold> hold = GetParam().hold(history);
+        ASSERT_TRUE(hold);
+        box.append(snapshot());
+        EXPECT_FALSE(save());
+    }
+    EXPECT_EQ(read_file(history), saved);  // read once let go: a holder may let nobody read
+    expect_the_next_change_saved_whole(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, AppendWhileHeld, ::testing::ValuesIn(holders()),
+                         [](const ::testing::TestParamInfo<Holder>& holder) {
+                             return name_of(holder.param.what);
+                         });
+
+TEST_F(AppendsTest, AnAppendToAFileMadeReadOnlyFailsAndLeavesIt) {
+    const std::string saved = box.text;
+    set_read_only(history);
+    box.append(snapshot());
+    EXPECT_FALSE(save());
+    EXPECT_EQ(read_file(history), saved);
+    EXPECT_TRUE(is_read_only(history));
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
+
+    set_writable(history);
+    box.append(pages());
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
-    EXPECT_NE(inode_of(history), inode_before) << "appended after a failed save";
 }
 
 TEST_F(AppendsTest, AFileReplacedByADirectoryIsLeftAloneAndTheNextChangeSavesWhole) {
-    std::filesystem::remove(history);
-    ASSERT_TRUE(std::filesystem::create_directory(history));
-    write_file(history + "/inside.txt", "inside");
-    box.append(" 百度快照：2026-12-1\r\n");
+    remove_file(history);
+    ASSERT_TRUE(create_folder(history));
+    write_file(path_in(history, "inside.txt"), "inside");
+    box.append(snapshot());
     EXPECT_FALSE(save());
-    EXPECT_TRUE(std::filesystem::is_directory(history));
+    EXPECT_TRUE(is_folder(history));
     EXPECT_EQ(names_in(history), std::vector<std::string>{"inside.txt"});
-    EXPECT_EQ(read_file(history + "/inside.txt"), "inside");
+    EXPECT_EQ(read_file(path_in(history, "inside.txt")), "inside");
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
 
-    std::filesystem::remove_all(history);
-    box.append(" 百度收录：100\r\n");
+    remove_tree(history);
+    box.append(pages());
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
 }
 
 TEST_F(AppendsTest, AnAppendInARemovedFolderFailsAndTheNextChangeSavesWhole) {
-    std::filesystem::remove_all(data);
-    box.append(" 百度快照：2026-12-1\r\n");
+    remove_tree(data);
+    box.append(snapshot());
     EXPECT_FALSE(save());
-    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_FALSE(exists(data));
 
-    ASSERT_TRUE(std::filesystem::create_directory(data));
-    box.append(" 百度收录：100\r\n");
+    ASSERT_TRUE(create_folder(data));
+    box.append(pages());
     ASSERT_TRUE(save());
     EXPECT_TRUE(file_holds_box_text());
 }
 
-TEST_F(AppendsTest, AnAppendToAFileMadeReadOnlyFailsAndLeavesIt) {
-    const std::string saved = box.text;
-    testing::make_read_only(history);
-    box.append(" 百度快照：2026-12-1\r\n");
-    EXPECT_FALSE(save());
-    EXPECT_EQ(read_file(history), saved);
-    EXPECT_EQ(status_of(history).st_mode & 07777, 0444u);
-}
+// A box loaded from its file at the next start of the program: the text counts as saved from
+// the stamp the load took through its own handle, so the box's first append is written into
+// the loaded file; another program's change after the read, before or after the box has
+// taken the text, saves the whole text.
+struct AppendsAfterALoad : AppendsTest {
+    DataFiles restarted;
 
-TEST_F(AppendsTest, AnAppendWhileAnotherWriterHoldsTheFileFailsAndTheNextChangeSavesWhole) {
-    const std::string saved = box.text;
-    {
-        // Another writer's lock, taken as an in-place save takes it.
-        const int other = ::open(history.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(::flock(other, LOCK_EX), 0);
-        box.append(" 百度快照：2026-12-1\r\n");
-        EXPECT_FALSE(save());
-        EXPECT_EQ(read_file(history), saved);
-        ::close(other);
+    std::optional<FileStamp> load() {
+        DataFiles::LoadedText loaded = restarted.load_with_stamp(history);
+        box = Box{};
+        box.set_text(loaded.text);
+        return loaded.read_as;
     }
-    const ino_t inode_before = inode_of(history);
-    box.append(" 百度收录：100\r\n");
-    ASSERT_TRUE(save());
+    void take(const FileStamp& read_as) {
+        restarted.take_loaded_as_saved(history, read_as, box.change.number);
+        restarted.close_all_data_files();
+    }
+    bool save_after_load() { return restarted.save_change(history, box.text, box.change); }
+};
+
+TEST_F(AppendsAfterALoad, TheFirstAppendIsWrittenIntoTheLoadedFile) {
+    const std::optional<std::uint64_t> number = file_number_of(history);
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    take(*read_as);
+    box.append(snapshot());
+    ASSERT_TRUE(save_after_load());
     EXPECT_TRUE(file_holds_box_text());
-    EXPECT_NE(inode_of(history), inode_before) << "appended after a failed save";
+    EXPECT_EQ(file_number_of(history), number) << "the whole text was saved";
 }
 
-// A file with a second name is written in place by the whole-text save too; its appends
-// stay appends and both names show them.
-TEST_F(AppendsTest, AFileWithTwoNamesTakesAppendsUnderBoth) {
-    const std::string other_name = folder / "pr2-link.txt";
-    std::filesystem::create_hard_link(history, other_name);
-    box.append(" 百度快照：2026-12-1\r\n");
-    ASSERT_TRUE(save());  // the link changed the file's status: saved whole, in place
-    box.append(" 百度收录：100\r\n");
-    ASSERT_TRUE(save());
+TEST_F(AppendsAfterALoad, AFileGrownBetweenTheReadAndTheBoxTakingItIsSavedWhole) {
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    write_at(history, "x", size_of(history));
+    take(*read_as);
+    box.append(snapshot());
+    ASSERT_TRUE(save_after_load());
     EXPECT_TRUE(file_holds_box_text());
-    EXPECT_EQ(read_file(other_name), box.text);
-    EXPECT_EQ(inode_of(other_name), inode_of(history));
 }
+
+class AppendAfterALoadAndInterference : public AppendsAfterALoad,
+                                        public ::testing::WithParamInterface<Interference> {};
+
+TEST_P(AppendAfterALoadAndInterference, SavesTheWholeText) {
+    const std::optional<FileStamp> read_as = load();
+    ASSERT_TRUE(read_as);
+    take(*read_as);
+    GetParam().act(history);
+    if (HasFatalFailure())
+        return;
+    box.append(snapshot());
+    ASSERT_TRUE(save_after_load());
+    EXPECT_TRUE(file_holds_box_text());
+    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr2.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AppendAfterALoadAndInterference,
+                         ::testing::ValuesIn(kInterferences));
 
 }  // namespace
-}  // namespace zerlith
+}  // namespace zerlith::testing

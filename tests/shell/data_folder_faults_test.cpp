@@ -5,13 +5,8 @@
 // box keeps every line, the file keeps its last text saved before the fault (on a full disk,
 // with the appends that still found room: a text the box held) and no temporary file is
 // left; once the fault is lifted, the next change saves the whole box again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -21,18 +16,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "full_disk.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
 #include "shell/program/startup.h"
@@ -55,9 +48,14 @@ namespace {
 using testing::fresh_persisted_state;
 using testing::PersistedForRuns;
 
+using testing::earlier_history;
+using testing::fill_leaving;
 using testing::gbk;
+using testing::holds;
+using testing::kFillerName;
 using testing::names_in;
 using testing::read_file;
+using testing::SmallDisk;
 using testing::TempFolder;
 using testing::write_file;
 
@@ -65,15 +63,6 @@ constexpr int kRunMs = 120000;
 // The page of 百度收录, the fourth lookup: held, the box has a header and three lines.
 const std::string kHeldTarget = "http://www.baidu.com/baidu?word=site%3Aa.com";
 constexpr std::size_t kAppendsBeforeTheHold = 4;
-constexpr const char* kFillerName = "filler";
-
-// A history large enough that a save of it cannot fit into what a full disk has left.
-std::string earlier_history() {
-    std::string history;
-    while (history.size() < 96 * 1024)
-        history += gbk(" 全面分析 old.example\r\n\r\n 百度收录：1000\r\n\r\n");
-    return history;
-}
 
 std::vector<std::string> block_pieces(const char* header, const std::string& domain,
                                       const char* footer) {
@@ -112,39 +101,6 @@ const RunKind kRunKinds[] = {
          return pieces;
      }},
 };
-
-// The free space of the file system that holds `folder`, in bytes.
-std::size_t free_bytes(const std::string& folder) {
-    struct statvfs status {};
-    if (::statvfs(folder.c_str(), &status) != 0)
-        return 0;
-    return static_cast<std::size_t>(status.f_bavail) * status.f_frsize;
-}
-
-// Fills the file system of `folder` with a file until `leave` bytes are free, or none.
-void fill_leaving(const std::string& folder, std::size_t leave) {
-    const std::size_t available = free_bytes(folder);
-    ASSERT_GT(available, leave);
-    const int descriptor =
-        ::open((folder + "/" + kFillerName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ASSERT_GE(descriptor, 0) << std::strerror(errno);
-    const std::string chunk(4096, 'f');
-    std::size_t to_write = available - leave;
-    while (leave == 0 || to_write > 0) {
-        const std::size_t size = leave == 0 ? chunk.size() : std::min(chunk.size(), to_write);
-        const ssize_t put = ::write(descriptor, chunk.data(), size);
-        if (put <= 0)
-            break;
-        to_write -= std::min(to_write, static_cast<std::size_t>(put));
-    }
-    ::close(descriptor);
-    if (leave == 0) {
-        ASSERT_EQ(free_bytes(folder), 0u);
-    } else {
-        ASSERT_LE(free_bytes(folder), leave);
-        ASSERT_GT(free_bytes(folder), 0u);
-    }
-}
 
 // The data folder as the test sees it: where the files are and where a fault puts them.
 struct Scene {
@@ -216,39 +172,6 @@ const FaultCase kFaultCases[] = {
      false, true},
 };
 
-// Gives this thread, and the threads it starts from now on, a mount namespace of their own
-// whose mounts do not reach the rest of the system. A mount made there goes with the process
-// even when the process dies before its teardown (a sanitizer halting on an error, a kill).
-bool mounts_of_our_own() {
-    static const bool ours = ::unshare(CLONE_NEWNS) == 0 &&
-                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    return ours;
-}
-
-// A tmpfs mounted for the test, unmounted when the test ends however it ends.
-class SmallDisk {
-  public:
-    SmallDisk() = default;
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    ~SmallDisk() {
-        if (!at_.empty())
-            ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    // 0 when mounted, else the errno of the mount.
-    int mount_at(const std::string& folder) {
-        // Mounting may still be allowed where a namespace is not; the teardown unmounts then.
-        mounts_of_our_own();
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k") != 0)
-            return errno;
-        at_ = folder;
-        return 0;
-    }
-
-  private:
-    std::string at_;
-};
-
 // Holds the answer to one request until released; released at the latest when the test ends.
 class HeldPage {
   public:
@@ -279,17 +202,6 @@ bool has_hidden_name(const std::string& folder) {
     const std::vector<std::string> names = names_in(folder);
     return std::any_of(names.begin(), names.end(),
                        [](const std::string& name) { return name.front() == '.'; });
-}
-
-// Bytes compared whole, printed by size: a history runs to 100 KiB.
-::testing::AssertionResult holds(const std::optional<std::string>& content,
-                                 const std::string& expected) {
-    if (!content)
-        return ::testing::AssertionFailure() << "no such file";
-    if (*content == expected)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the file holds " << content->size()
-                                         << " bytes, not the " << expected.size() << " expected";
 }
 
 // Whether the file holds `history` followed by the first pieces, `least` of them or more: a
@@ -341,13 +253,8 @@ class DataFolderFault : public testing::ProxyFreeTest,
         testing::ProxyFreeTest::SetUp();
         testing::use_http_proxy(services.base_url());
         ASSERT_TRUE(std::filesystem::create_directory(data));
-        if (fault.on_a_small_disk) {
-            const int error = small_disk.mount_at(data);
-            if (error == EPERM || error == EACCES)
-                GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(error)
-                             << "); the disk-full cases need it";
-            ASSERT_EQ(error, 0) << std::strerror(error);
-        }
+        if (fault.on_a_small_disk)
+            ZERLITH_MOUNT_SMALL_DISK_OR_SKIP(small_disk, data);
         set_message_box_hook([this](const MessageBoxRequest&) {
             ++rejections;
             return 0;
@@ -469,69 +376,6 @@ TEST_P(DataFolderFault, LosesNoLineLeavesTheLastWholeFileAndTheNextChangeSavesAl
     EXPECT_FALSE(has_hidden_name(data));
     EXPECT_FALSE(std::filesystem::exists(scene.aside + "/" + run.file));
 }
-
-// What the window cannot show: a save that meets a full disk says it failed.
-class SaveOnAFullDisk : public ::testing::TestWithParam<std::size_t> {
-  protected:
-    TempFolder folder;
-    SmallDisk small_disk;
-    std::string data = folder / "data";
-    std::string file = data + "/pr.txt";
-    DataFiles files;
-
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::create_directory(data));
-        const int error = small_disk.mount_at(data);
-        if (error == EPERM || error == EACCES)
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(error)
-                         << ")";
-        ASSERT_EQ(error, 0) << std::strerror(error);
-    }
-};
-
-TEST_P(SaveOnAFullDisk, FailsKeepsTheOldFileAndLeavesNoTemporary) {
-    const std::string old_text = earlier_history();
-    const std::string new_text = old_text + gbk(" 谷歌外链：6000\r\n\r\n");
-    write_file(file, old_text);
-    fill_leaving(data, GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(files.save_text(file, new_text));
-    EXPECT_TRUE(holds(read_file(file), old_text));
-    EXPECT_EQ(names_in(data), (std::vector<std::string>{kFillerName, "pr.txt"}));
-
-    std::filesystem::remove(data + "/" + kFillerName);
-    EXPECT_TRUE(files.save_text(file, new_text));
-    EXPECT_TRUE(holds(read_file(file), new_text));
-    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
-}
-
-// A file with a second name is written in place, not replaced: the save first writes what
-// goes past the old end, and when the disk fills there it cuts the file back, so the old
-// text stays whole under both names.
-TEST_P(SaveOnAFullDisk, InPlaceFailsAndKeepsTheOldTextUnderBothNames) {
-    const std::string old_text = earlier_history();
-    const std::string new_text = gbk(" 全面分析 new.example\r\n\r\n") + old_text + old_text;
-    const std::string other_name = data + "/pr-link.txt";
-    write_file(file, old_text);
-    std::filesystem::create_hard_link(file, other_name);
-    fill_leaving(data, GetParam());
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(files.save_text(file, new_text));
-    EXPECT_TRUE(holds(read_file(file), old_text));
-    EXPECT_EQ(names_in(data), (std::vector<std::string>{kFillerName, "pr-link.txt", "pr.txt"}));
-
-    std::filesystem::remove(data + "/" + kFillerName);
-    EXPECT_TRUE(files.save_text(file, new_text));
-    EXPECT_TRUE(holds(read_file(other_name), new_text));
-    EXPECT_EQ(names_in(data), (std::vector<std::string>{"pr-link.txt", "pr.txt"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(FreeBytes, SaveOnAFullDisk,
-                         ::testing::Values(std::size_t{32 * 1024}, std::size_t{0}),
-                         [](const auto& instance) {
-                             return instance.param == 0 ? std::string("none")
-                                                        : std::to_string(instance.param);
-                         });
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFolderFault,
                          ::testing::Combine(::testing::ValuesIn(kFaultCases),

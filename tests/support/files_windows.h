@@ -17,8 +17,34 @@
 
 namespace zerlith::testing {
 
+// The path of `name` in `folder`.
+inline std::string path_in(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
+}
+
 inline bool create_folder(const std::string& path) {
     return CreateDirectoryW(call_path(path).c_str(), nullptr) != 0;
+}
+
+// Removes the folder with everything in it, read-only files too.
+inline void remove_tree(const std::string& folder) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(call_path(folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = utf8(found.cFileName);
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folder + "\\" + name;
+            SetFileAttributesW(call_path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_tree(path);
+            else
+                DeleteFileW(call_path(path).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(call_path(folder).c_str());
 }
 
 class WindowsTempFolder {
@@ -48,26 +74,6 @@ class WindowsTempFolder {
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
   private:
-    static void remove_tree(const std::string& folder) {
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = FindFirstFileW(call_path(folder + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = utf8(found.cFileName);
-                if (name == "." || name == "..")
-                    continue;
-                const std::string path = folder + "\\" + name;
-                SetFileAttributesW(call_path(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    remove_tree(path);
-                else
-                    DeleteFileW(call_path(path).c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(call_path(folder).c_str());
-    }
-
     std::string path_;
 };
 

@@ -59,6 +59,26 @@ inline std::optional<std::string> read_file(const std::string& path) {
     return bytes;
 }
 
+// The path of `name` in `folder`.
+inline std::string path_in(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+inline bool create_folder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::create_directory(path, error);
+}
+
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// Removes the folder with everything in it.
+inline void remove_tree(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 inline void make_read_only(const std::string& path) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0) << path;
 }
