@@ -5,7 +5,6 @@
 // history grew to and the process's peak memory.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_get.h"
 #include "bench_report.h"
 #include "lookups/lookup_procedure.h"
 #include "lookups/lookup_table.h"
@@ -137,29 +137,16 @@ void BM_BatchRun(benchmark::State& state, std::size_t starting_history) {
     }
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// Baseline: the same GETs, one after another, with nothing around them but libcurl.
+// Baseline: the same GETs, one after another, with nothing around them but libcurl
+// (bare_get.h).
 void BM_BareCurlGets(benchmark::State& state) {
     std::vector<std::string> urls;
     for (int i = 0; i < kDomains; ++i)
         for (const LookupDefinition& lookup : lookup_table())
             urls.push_back(lookup_url(lookup, domain(i)));
     for (auto _ : state) {
-        for (const std::string& url : urls) {
-            std::string body;
-            CURL* h = curl_easy_init();
-            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-            curl_easy_perform(h);
-            curl_easy_cleanup(h);
-            benchmark::DoNotOptimize(body);
-        }
+        for (const std::string& url : urls)
+            benchmark::DoNotOptimize(bench::bare_get(url));
     }
 }
 
@@ -185,7 +172,6 @@ int main(int argc, char** argv) {
     Services::instance().start();
     setenv("http_proxy", Services::instance().base_url.c_str(), 1);
     QApplication application(argc, argv);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("batch_of_1000/from_empty", BM_BatchRun, 0)

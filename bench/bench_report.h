@@ -32,6 +32,29 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> seconds_;
 };
 
+inline void print_figure_header() {
+    std::printf("\n%-44s %12s %12s %8s   %s\n", "figure", "measured", "baseline", "ratio",
+                "target");
+}
+
+// A time beside its baseline, both in seconds, with their ratio and what it should meet.
+inline void print_figure(const std::string& what, double measured, double baseline,
+                         const std::string& target) {
+    std::printf("%-44s %10.3f ms %10.3f ms %8.3f   %s\n", what.c_str(), measured * 1e3,
+                baseline * 1e3, measured / baseline, target.c_str());
+}
+
+// A time beside the same work without what it adds, then what it adds beside the baseline
+// that it should be measured against: once all three ran.
+inline void print_extra(const std::string& what, double measured, double without,
+                        const std::string& what_extra, double baseline, const std::string& target) {
+    print_figure_header();
+    if (measured > 0 && without > 0 && baseline > 0) {
+        print_figure(what, measured, without, "");
+        print_figure(what_extra, measured - without, baseline, target);
+    }
+}
+
 struct Comparison {
     std::string what;
     std::string measured;  // benchmark name
@@ -43,14 +66,12 @@ inline int run_and_compare(int argc, char** argv, const std::vector<Comparison>&
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-44s %12s %12s %8s %8s\n", "figure", "measured", "baseline", "ratio", "target");
+    print_figure_header();
     for (const Comparison& c : comparisons) {
         const double m = reporter.seconds(c.measured);
         const double b = reporter.seconds(c.baseline);
-        if (m < 0 || b <= 0)
-            continue;
-        std::printf("%-44s %10.3f ms %10.3f ms %8.2f   %s\n", c.what.c_str(), m * 1e3, b * 1e3,
-                    m / b, c.target.c_str());
+        if (m >= 0 && b > 0)
+            print_figure(c.what, m, b, c.target);
     }
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,7 @@
 
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
+#include "plain_writes.h"
 #include "program_window.h"
 #include "report_history.h"
 
@@ -47,14 +48,7 @@ void run_once(ViewOperations& view) {
 class HistoryFolder {
   public:
     HistoryFolder() {
-        const Text history = bench::report_history(kHistoryBytes);
-        const int descriptor = ::open(pr().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool written =
-            descriptor >= 0 && ::write(descriptor, history.data(), history.size()) ==
-                                   static_cast<ssize_t>(history.size());
-        if (descriptor >= 0)
-            ::close(descriptor);
-        if (!written) {
+        if (!bench::write_new_file(pr(), bench::report_history(kHistoryBytes))) {
             std::perror("the history could not be written");
             std::exit(EXIT_FAILURE);
         }
@@ -104,23 +98,8 @@ void RunAfterStart(benchmark::State& state, int untimed_runs) {
 void WriteFsyncRename(benchmark::State& state) {
     const Text bytes = bench::report_history(kHistoryBytes);
     const std::string target = history->folder().data_file("baseline.txt");
-    const std::string temporary = target + ".new";
-    const std::string folder = std::filesystem::path(target).parent_path().string();
     for (auto _ : state) {
-        const int descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        bool done =
-            descriptor >= 0 &&
-            ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-            ::fsync(descriptor) == 0;
-        if (descriptor >= 0)
-            ::close(descriptor);
-        done = done && ::rename(temporary.c_str(), target.c_str()) == 0;
-        const int folder_descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        done = done && folder_descriptor >= 0 && ::fsync(folder_descriptor) == 0;
-        if (folder_descriptor >= 0)
-            ::close(folder_descriptor);
-        if (!done) {
+        if (!bench::write_and_rename(target, bytes, true)) {
             state.SkipWithError("the write, fsync and rename failed");
             return;
         }
@@ -132,8 +111,7 @@ void WriteFsyncRename(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace zerlith;
-    bench::choose_offscreen_platform();
-    QApplication application(argc, argv);
+    bench::OffscreenApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Everything the benchmarks need is made before the first is timed, whatever the filter.
     run_pieces();
@@ -157,18 +135,11 @@ int main(int argc, char** argv) {
 
     bench::CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double first_run = reporter.seconds(first + "/iterations:10/real_time");
-    const double later_run = reporter.seconds(later + "/iterations:10/real_time");
-    const double rewrite = reporter.seconds(baseline + "/iterations:5/real_time");
-    std::printf("\n%-44s %12s %12s %8s   %s\n", "figure", "measured", "baseline", "ratio",
-                "target");
-    if (first_run > 0 && later_run > 0 && rewrite > 0) {
-        std::printf("%-44s %10.3f ms %10.3f ms %8.3f\n", "first run vs a later run (11 appends)",
-                    first_run * 1e3, later_run * 1e3, first_run / later_run);
-        std::printf("%-44s %10.3f ms %10.3f ms %8.4f   %s\n",
-                    "first run's extra vs write+fsync+rename", (first_run - later_run) * 1e3,
-                    rewrite * 1e3, (first_run - later_run) / rewrite, "<= 0.05");
-    }
+    bench::print_extra("first run vs a later run (11 appends)",
+                       reporter.seconds(first + "/iterations:10/real_time"),
+                       reporter.seconds(later + "/iterations:10/real_time"),
+                       "first run's extra vs write+fsync+rename",
+                       reporter.seconds(baseline + "/iterations:5/real_time"), "<= 0.05");
     delete history;
     benchmark::Shutdown();
     return 0;

@@ -1,13 +1,12 @@
 // The lookups' own cost: extraction alone on realistic 200 KB pages, and a whole domain's
 // nine lookups against a loopback server beside nine bare libcurl GETs of the same URLs.
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "bare_get.h"
 #include "bench_pages.h"
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
@@ -72,43 +71,27 @@ void BM_NineLookups(benchmark::State& state) {
     }
 }
 
-// The fetches alone, to tell the client's share of the overhead from the extraction's.
-void BM_NinePageFetches(benchmark::State& state) {
+// Each iteration gets the nine lookups' pages from the loopback services with `get`.
+template <typename Get>
+void get_the_nine_pages(benchmark::State& state, Get get) {
     Services::instance();
     std::vector<std::string> urls;
     for (const LookupDefinition& lookup : lookup_table())
         urls.push_back(lookup_url(lookup, kDomain));
     for (auto _ : state) {
         for (const std::string& url : urls)
-            benchmark::DoNotOptimize(fetch_page(url));
+            benchmark::DoNotOptimize(get(url));
     }
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+// The fetches alone, to tell the client's share of the overhead from the extraction's.
+void BM_NinePageFetches(benchmark::State& state) {
+    get_the_nine_pages(state, [](const std::string& url) { return fetch_page(url); });
 }
 
-// Baseline: the same nine GETs with nothing around them but libcurl.
+// Baseline: the same nine GETs with nothing around them but libcurl (bare_get.h).
 void BM_NineBareCurlGets(benchmark::State& state) {
-    Services::instance();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::vector<std::string> urls;
-    for (const LookupDefinition& lookup : lookup_table())
-        urls.push_back(lookup_url(lookup, kDomain));
-    for (auto _ : state) {
-        for (const std::string& url : urls) {
-            std::string body;
-            CURL* h = curl_easy_init();
-            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-            curl_easy_perform(h);
-            curl_easy_cleanup(h);
-            benchmark::DoNotOptimize(body);
-        }
-    }
+    get_the_nine_pages(state, bench::bare_get);
 }
 
 }  // namespace

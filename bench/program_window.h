@@ -24,11 +24,19 @@
 
 namespace zerlith::bench {
 
-// Qt's offscreen platform, unless the environment names one: before the QApplication.
-inline void choose_offscreen_platform() {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
+// A benchmark's QApplication, on Qt's offscreen platform unless the environment names one.
+class OffscreenApplication : public QApplication {
+  public:
+    OffscreenApplication(int& argc, char** argv)
+        : QApplication(offscreen_unless_named(argc), argv) {}
+
+  private:
+    static int& offscreen_unless_named(int& argc) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return argc;
+    }
+};
 
 // A temporary folder with an empty data/ in it, removed with everything in it at the end.
 class DataFolder {

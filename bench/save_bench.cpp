@@ -24,6 +24,7 @@
 
 #include "bench_report.h"
 #include "lookups/gbk_conversion.h"
+#include "plain_writes.h"
 #include "program_window.h"
 #include "report_history.h"
 #include "shell/data_files/data_file_access.h"
@@ -98,27 +99,6 @@ void AppendWithSave(benchmark::State& state) {
     state.counters["saved_MiB"] = static_cast<double>(box.size()) / kMiB;
 }
 
-bool write_whole(int descriptor, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool flush_folder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = descriptor >= 0 && ::fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        ::close(descriptor);
-    return flushed;
-}
-
 // Baseline: the bytes written to a new file beside the target and renamed over it, with
 // nothing else around it; flushed, the file before the rename and the folder after it.
 void WriteAndRename(benchmark::State& state) {
@@ -126,17 +106,8 @@ void WriteAndRename(benchmark::State& state) {
         static_cast<std::size_t>(state.range(0)) * kMiB + report_piece().size());
     const bool flushed = state.range(1) != 0;
     const std::string target = program->data_file("baseline.txt");
-    const std::string temporary = program->data_file(".baseline.txt.new");
-    const std::string folder = std::filesystem::path(target).parent_path().string();
     for (auto _ : state) {
-        const int descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const bool written = descriptor >= 0 && write_whole(descriptor, bytes) &&
-                             (!flushed || ::fsync(descriptor) == 0);
-        if (descriptor >= 0)
-            ::close(descriptor);
-        if (!written || ::rename(temporary.c_str(), target.c_str()) != 0 ||
-            (flushed && !flush_folder(folder))) {
+        if (!bench::write_and_rename(target, bytes, flushed)) {
             state.SkipWithError("the plain write and rename failed");
             return;
         }
@@ -144,32 +115,20 @@ void WriteAndRename(benchmark::State& state) {
     std::filesystem::remove(target);
 }
 
-// Baseline: the line appended to a file of the history's size, opened for the append and
+// Baseline: the line written at the end of a file of the history's size, opened for it and
 // closed after it; flushed, its data before the close.
 void PlainAppend(benchmark::State& state) {
     const bool flushed = state.range(1) != 0;
     const std::string target = program->data_file("appended.txt");
-    {
-        const int descriptor =
-            ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool written =
-            descriptor >= 0 &&
-            write_whole(descriptor,
-                        bench::report_history(static_cast<std::size_t>(state.range(0)) * kMiB));
-        if (descriptor >= 0)
-            ::close(descriptor);
-        if (!written) {
-            state.SkipWithError("the history could not be written");
-            return;
-        }
+    std::size_t end = static_cast<std::size_t>(state.range(0)) * kMiB;
+    if (!bench::write_new_file(target, bench::report_history(end))) {
+        state.SkipWithError("the history could not be written");
+        return;
     }
     const std::string& line = report_piece();
     for (auto _ : state) {
-        const int descriptor = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        const bool written = descriptor >= 0 && write_whole(descriptor, line) &&
-                             (!flushed || ::fdatasync(descriptor) == 0);
-        if (descriptor >= 0)
-            ::close(descriptor);
+        const bool written = bench::write_into_file(target, line, end, flushed);
+        end += line.size();
         if (!written) {
             state.SkipWithError("the plain append failed");
             return;
@@ -188,8 +147,7 @@ std::string name_of(const char* benchmark, int mib, bool flushed) {
 
 int main(int argc, char** argv) {
     using namespace zerlith;
-    bench::choose_offscreen_platform();
-    QApplication application(argc, argv);
+    bench::OffscreenApplication application(argc, argv);
     program = new Program(DataFiles::FlushPolicy::whole_saves);
     flushing_program = new Program(DataFiles::FlushPolicy::every_save);
 
@@ -203,30 +161,43 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    // Each figure at each size: what is measured beside what, and what it should meet (nullptr:
+    // a tenth at 64 MiB, shown at the smaller sizes).
+    struct Figure {
+        const char* subject;
+        const char* against;
+        const char* measured;
+        bool measured_flushed;
+        const char* baseline;
+        bool baseline_flushed;
+        const char* target;
+    };
+    const Figure figures[] = {
+        // The program's save: the append not flushed (its whole-text saves are).
+        {"append+save", " vs write+rename+fsyncs", "append_with_save", false, "write_and_rename",
+         true, nullptr},
+        {"append+save", " vs write+rename", "append_with_save", false, "write_and_rename", false,
+         nullptr},
+        {"append+save", " vs plain append", "append_with_save", false, "plain_append", false,
+         "moonshot 1.0"},
+        // Every save flushed, the appends too.
+        {"append+save+fdatasync", " vs plain+fdatasync", "append_with_save", true, "plain_append",
+         true, "(shown)"},
+        {"append+save", ", flushed vs not", "append_with_save", true, "append_with_save", false,
+         "(the flush)"},
+        {"write+rename", ", flushed vs not", "write_and_rename", true, "write_and_rename", false,
+         "(the flushes)"},
+    };
     std::vector<bench::Comparison> comparisons;
     for (const int mib : kHistoryMiB) {
-        const std::string size = std::to_string(mib) + " MiB";
-        const char* const target = mib == 64 ? "ratio <= 0.1" : "(shown)";
-        // The program's save: the append not flushed (its whole-text saves are).
-        comparisons.push_back({"append+save " + size + " vs write+rename+fsyncs",
-                               name_of("append_with_save", mib, false),
-                               name_of("write_and_rename", mib, true), target});
-        comparisons.push_back({"append+save " + size + " vs write+rename",
-                               name_of("append_with_save", mib, false),
-                               name_of("write_and_rename", mib, false), target});
-        comparisons.push_back({"append+save " + size + " vs plain append",
-                               name_of("append_with_save", mib, false),
-                               name_of("plain_append", mib, false), "moonshot 1.0"});
-        // Every save flushed, the appends too.
-        comparisons.push_back({"append+save+fdatasync " + size + " vs plain+fdatasync",
-                               name_of("append_with_save", mib, true),
-                               name_of("plain_append", mib, true), "(shown)"});
-        comparisons.push_back({"append+save " + size + ", flushed vs not",
-                               name_of("append_with_save", mib, true),
-                               name_of("append_with_save", mib, false), "(the flush)"});
-        comparisons.push_back({"write+rename " + size + ", flushed vs not",
-                               name_of("write_and_rename", mib, true),
-                               name_of("write_and_rename", mib, false), "(the flushes)"});
+        for (const Figure& f : figures) {
+            const char* const size_target = mib == 64 ? "ratio <= 0.1" : "(shown)";
+            comparisons.push_back(
+                {std::string(f.subject) + " " + std::to_string(mib) + " MiB" + f.against,
+                 name_of(f.measured, mib, f.measured_flushed),
+                 name_of(f.baseline, mib, f.baseline_flushed),
+                 f.target != nullptr ? f.target : size_target});
+        }
     }
     const int status = bench::run_and_compare(argc, argv, comparisons);
     delete flushing_program;

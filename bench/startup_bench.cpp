@@ -367,18 +367,11 @@ int main(int argc, char** argv) {
     delete watch;
     delete display;
 
-    const double shown = reporter.seconds(with_history + "/iterations:10/manual_time");
-    const double shown_empty = reporter.seconds(empty + "/iterations:10/manual_time");
-    const double read = reporter.seconds(reading + "/real_time");
-    std::printf("\n%-44s %12s %12s %8s   %s\n", "figure", "measured", "baseline", "ratio",
-                "target");
-    if (shown > 0 && shown_empty > 0 && read > 0) {
-        std::printf("%-44s %10.3f ms %10.3f ms\n", "shown: with 2x32 MiB, empty data", shown * 1e3,
-                    shown_empty * 1e3);
-        std::printf("%-44s %10.3f ms %10.3f ms %8.2f   %s\n",
-                    "extra for the history vs reading the files", (shown - shown_empty) * 1e3,
-                    read * 1e3, (shown - shown_empty) / read, "<= 4 (moonshot <= 2)");
-    }
+    bench::print_extra("shown: with 2x32 MiB, empty data",
+                       reporter.seconds(with_history + "/iterations:10/manual_time"),
+                       reporter.seconds(empty + "/iterations:10/manual_time"),
+                       "extra for the history vs reading the files",
+                       reporter.seconds(reading + "/real_time"), "<= 4 (moonshot <= 2)");
     const double peak = peak_memory[true];
     const double peak_empty = peak_memory[false];
     if (peak > 0 && peak_empty > 0) {

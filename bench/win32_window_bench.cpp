@@ -35,6 +35,19 @@ using bench::print;
 using bench::read_file;
 using bench::write_file;
 
+// The window's box changes saved into the data files, as the program wires them.
+void save_on_change(MainWindow& window, DataFileState& state) {
+    ViewOperations& view = window.view();
+    window.set_handlers({
+        .box_changed =
+            [&view, &state](Control box, const Text& text, const TextChange& change) {
+                state.save_on_change(view, box, text, change);
+            },
+        .delay_picked = nullptr,
+        .destroyed = nullptr,
+    });
+}
+
 void paint_now(HWND window) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -82,14 +95,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ViewOperations& view = window.view();
-    window.set_handlers({
-        .box_changed =
-            [&](Control box, const Text& text, const TextChange& change) {
-                state.save_on_change(view, box, text, change);
-            },
-        .delay_picked = nullptr,
-        .destroyed = nullptr,
-    });
+    save_on_change(window, state);
     window.show_centred();
     HWND pr_box = window.control(Control::pr编辑框);
     GbkEditBox* box = GbkEditBox::of(pr_box);
@@ -149,17 +155,9 @@ int main(int argc, char** argv) {
         DataFiles round_files;
         DataFileState round_state(round_files);
         MainWindow started(ui, &round_state);
-        ViewOperations& round_view = started.view();
-        started.set_handlers({
-            .box_changed =
-                [&](Control b, const Text& t, const TextChange& c) {
-                    round_state.save_on_change(round_view, b, t, c);
-                },
-            .delay_picked = nullptr,
-            .destroyed = nullptr,
-        });
+        save_on_change(started, round_state);
         started.make_events_live();
-        run_window_created_sequence(round_view, round_state, folder);
+        run_window_created_sequence(started.view(), round_state, folder);
         started.show_centred();
         paint_now(started.window());
     };

@@ -5,26 +5,18 @@
 # until its window is shown. Each side prints its own baselines (a plain read or a copy of the
 # bytes, the same key in short lines, a plain write and replace, the empty program, a program
 # that only shows one window, and a plain read of the files). Wine runs on a desktop of its own
-# with a window manager (scripts/virtual_desktop.sh), as users have one. Build folders:
-# ZERLITH_BUILD_DIR (Linux, default build) and ZERLITH_WINDOWS_BUILD_DIR (Windows, default
-# build-windows). Usage: scripts/windows_window_bench.sh [rounds]
+# with a window manager (scripts/virtual_desktop.sh), as users have one. Build folders: as
+# scripts/bench_builds.sh says. Usage: scripts/windows_window_bench.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds="${1:-5}"
-linux_build="${ZERLITH_BUILD_DIR:-build}"
-windows_build="${ZERLITH_WINDOWS_BUILD_DIR:-${BUILD:-build-windows}}"
+# shellcheck source=scripts/bench_builds.sh
+. scripts/bench_builds.sh
+build_both_for_bench edit_box_bench save_bench startup_bench
 
-bash scripts/setup.sh
-cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZERLITH_WERROR=ON -DZERLITH_SANITIZE= -DZERLITH_BUILD_BENCH=ON >/dev/null
-cmake --build "$linux_build" --target edit_box_bench save_bench startup_bench
-ZERLITH_WINDOWS_BUILD_DIR="$windows_build" bash scripts/windows.sh build >/dev/null
-
-# A prefix of the benchmark's own: its server is not shared with tests running meanwhile.
-export ZERLITH_WINEPREFIX="$PWD/$windows_build/wineprefix-bench"
 (
-  # shellcheck source=virtual_desktop.sh
+  # shellcheck source=scripts/virtual_desktop.sh
   . scripts/virtual_desktop.sh
   start_virtual_desktop
   echo "== Win32 window under Wine (median of $rounds; load average: $(cut -d" " -f1-3 /proc/loadavg))"

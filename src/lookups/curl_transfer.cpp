@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "lookups/head_values.h"
+
 namespace zerlith {
 
 namespace {
@@ -33,29 +35,6 @@ std::optional<std::string_view> header_value(std::string_view line, std::string_
         return std::nullopt;
     }
     return trimmed(line.substr(name.size() + 1));
-}
-
-// A Content-Length that is a decimal number; any other value announces nothing.
-std::optional<std::size_t> decimal_number(std::string_view value) {
-    if (value.empty())
-        return std::nullopt;
-    std::size_t n = 0;
-    for (const char c : value) {
-        if (c < '0' || c > '9' || __builtin_mul_overflow(n, std::size_t{10}, &n) ||
-            __builtin_add_overflow(n, static_cast<std::size_t>(c - '0'), &n)) {
-            return std::nullopt;
-        }
-    }
-    return n;
-}
-
-bool contains_chunked(std::string_view value) {
-    constexpr std::string_view kChunked = "chunked";
-    for (std::size_t at = 0; at + kChunked.size() <= value.size(); ++at) {
-        if (starts_with_ignoring_case(value.substr(at), kChunked))
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -102,10 +81,10 @@ bool CurlTransfer::read_header_line(std::string_view line) {
         head_ = Head{};  // a new response, after a 1xx one
     } else if (const auto length = header_value(line, "Content-Length")) {
         if (!head_.seen_content_length)
-            head_.content_length = decimal_number(*length);
+            head_.content_length = announced_content_length(*length);
         head_.seen_content_length = true;
     } else if (const auto coding = header_value(line, "Transfer-Encoding")) {
-        head_.chunked = head_.chunked || contains_chunked(*coding);
+        head_.chunked = head_.chunked || names_chunked(*coding);
     } else if (const auto location = header_value(line, "Location")) {
         if (!head_.location && !location->empty())
             head_.location = Text(*location);

@@ -1,6 +1,5 @@
 #include "lookups/gbk_conversion.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,17 +23,8 @@ class Utf8ToGbkConverter {
         char* in_ptr = const_cast<char*>(utf8.data());
         std::size_t in_left = utf8.size();
         std::size_t written = 0;
-        while (true) {
-            char* out_ptr = out.data() + written;
-            std::size_t out_left = out.size() - written;
-            const std::size_t rc = descriptor_.convert(&in_ptr, &in_left, &out_ptr, &out_left);
-            written = out.size() - out_left;
-            if (rc != static_cast<std::size_t>(-1))
-                break;
-            if (errno != E2BIG)
-                return {};  // EILSEQ: invalid or no GBK form; EINVAL: cut off
-            out.resize(out.size() * 2);
-        }
+        if (!descriptor_.convert_growing(&in_ptr, &in_left, out, written))
+            return {};  // EILSEQ: invalid or no GBK form; EINVAL: cut off
         out.resize(written);
         return out;
     }

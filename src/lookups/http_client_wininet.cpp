@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "lookups/head_values.h"
 #include "lookups/http_client.h"
 #include "lookups/request_deadline_wininet.h"
 #include "lookups/request_url.h"
@@ -155,30 +156,8 @@ void use_preconfigured_proxy(HINTERNET connection) {
 bool is_chunked(HINTERNET request) {
     char coding[256] = {};
     DWORD size = sizeof coding - 1;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_TRANSFER_ENCODING, coding, &size, nullptr))
-        return false;
-    Text value(coding, std::min<std::size_t>(size, sizeof coding - 1));
-    for (char& c : value)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return value.find("chunked") != Text::npos;
-}
-
-// A decimal number, blanks around it allowed; nothing for any other text.
-std::optional<std::size_t> decimal_number(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::size_t n = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || __builtin_mul_overflow(n, std::size_t{10}, &n) ||
-            __builtin_add_overflow(n, static_cast<std::size_t>(c - '0'), &n)) {
-            return std::nullopt;
-        }
-    }
-    return n;
+    return HttpQueryInfoA(request, HTTP_QUERY_TRANSFER_ENCODING, coding, &size, nullptr) &&
+           names_chunked(std::string_view(coding, std::min<std::size_t>(size, sizeof coding - 1)));
 }
 
 // The body's length as the head announces it: a Content-Length that is a decimal number,
@@ -191,7 +170,8 @@ std::optional<std::size_t> announced_length(HINTERNET request) {
         is_chunked(request)) {
         return std::nullopt;
     }
-    return decimal_number(std::string_view(value, std::min<std::size_t>(size, sizeof value - 1)));
+    return announced_content_length(
+        std::string_view(value, std::min<std::size_t>(size, sizeof value - 1)));
 }
 
 // Reads the body until a read gives 0 bytes (its end) or fails, keeping what arrived. Each

@@ -4,7 +4,9 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <string>
 
 namespace zerlith {
 
@@ -29,7 +31,26 @@ class IconvDescriptor {
         return iconv(cd_, InputArgument{in}, in_left, out, out_left);
     }
 
+    // Converts the input on into `out` from `written` on, doubling `out` whenever it is full,
+    // and moves `written` past what it wrote: true at the end of the input, false with errno
+    // set (EILSEQ, EINVAL) at a sequence it cannot convert, where `in` then points.
+    bool convert_growing(char** in, std::size_t* in_left, std::string& out, std::size_t& written) {
+        for (;;) {
+            char* out_ptr = out.data() + written;
+            std::size_t out_left = out.size() - written;
+            const bool whole = convert(in, in_left, &out_ptr, &out_left) != kFailed;
+            written = out.size() - out_left;
+            if (whole)
+                return true;
+            if (errno != E2BIG)
+                return false;
+            out.resize(out.size() * 2);
+        }
+    }
+
   private:
+    static constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
+
     // glibc's iconv takes the input as char**, GNU libiconv's (the Windows build's) as
     // const char**: the argument becomes whichever the library declares.
     struct InputArgument {

@@ -1,6 +1,6 @@
 #pragma once
 // What the page fetch's client does its own way on each build. The cases of
-// page_fetch_test.cpp run on both builds; each client says here only where it differs:
+// page_fetch_*_test.cpp run on both builds; each client says here only where it differs:
 // libcurl on Linux (page_fetch_client_curl.cpp), WinINet on Windows
 // (page_fetch_client_wininet.cpp).
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lookups/page_fetch.h"
+#include "loopback_fetch.h"
 #include "support/environment.h"
 #include "support/loopback_http_server.h"
 
@@ -40,10 +41,9 @@ TEST_F(PageFetchRoute, RequestLineCarriesTheBytesOfTheUrlOnEveryPath) {
     };
     for (const Case& c : cases) {
         testing::clear_proxy_environment();
-        LoopbackHttpServer server(always_answer(http_response(200, "direct")));
-        EXPECT_EQ(fetch_page(server.base_url() + c.path), "direct") << c.what;
-        ASSERT_EQ(server.requests().size(), 1u) << c.what;
-        EXPECT_EQ(server.requests()[0].request_line, "GET " + c.target + " HTTP/1.0") << c.what;
+        EXPECT_EQ(testing::sole_request(c.path, "direct").request_line,
+                  "GET " + c.target + " HTTP/1.0")
+            << c.what;
 
         LoopbackHttpServer proxy(always_answer(http_response(200, "proxied")));
         testing::use_http_proxy(proxy.base_url());

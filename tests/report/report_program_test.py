@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -156,6 +157,22 @@ class CsvTest(unittest.TestCase):
         self.assertEqual(read_bytes(asked).decode(), self.report.html)
 
 
+def live_members_of_group(group):
+    """The processes of a process group that have not ended (zombies have: they hold no files)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            stat = read_bytes(os.path.join("/proc", entry, "stat")).decode(errors="replace")
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[2]) == group and fields[0] not in ("Z", "X"):
+            members.append(int(entry))
+    return members
+
+
 class DevToolsPipe:
     """Chromium's DevTools protocol over --remote-debugging-pipe: JSON messages ended by a zero
     byte, commands on its descriptor 3, answers and events on its descriptor 4."""
@@ -176,7 +193,8 @@ class DevToolsPipe:
         self.process = subprocess.Popen(
             [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe",
              "--user-data-dir=" + profile, "--window-size=1280,900", "--no-first-run", "about:blank"],
-            preexec_fn=descriptors, close_fds=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            preexec_fn=descriptors, close_fds=False, start_new_session=True,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_read)
         os.close(from_browser_write)
         self.buffer = b""
@@ -189,8 +207,27 @@ class DevToolsPipe:
         self.wait_for_event("Page.loadEventFired")
 
     def close(self):
-        self.process.kill()
+        # Chromium's helpers (zygote, renderer, GPU and network services) write into the
+        # profile until they end; the profile's folder is removed after this, so all of them
+        # must be gone, not only the browser's own process. Asked to close, the browser ends
+        # them; the process group (a session of its own) catches any it left behind.
+        try:
+            self.call("Browser.close")
+        except (OSError, RuntimeError):
+            pass
+        try:
+            self.process.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            pass
+        group = self.process.pid
+        try:
+            os.killpg(group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait()
+        deadline = time.monotonic() + WAIT_SECONDS
+        while live_members_of_group(group) and time.monotonic() < deadline:
+            time.sleep(0.05)
         os.close(self.to_browser)
         os.close(self.from_browser)
 

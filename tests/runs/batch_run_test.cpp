@@ -21,10 +21,8 @@
 #include "lookups/lookup_table.h"
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/message_box.h"
-#include "shell/qt/persisted_state_wiring.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 #include "support/environment.h"
@@ -32,7 +30,9 @@
 #include "support/interleaving.h"
 #include "support/loopback_http_server.h"
 #include "support/persisted_for_runs.h"
+#include "support/report_blocks.h"
 #include "support/service_pages.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -43,39 +43,17 @@ using testing::PersistedForRuns;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testing::append;
+using testing::batch_block;
 using testing::gbk;
+using testing::joined;
 using testing::read_file;
+using testing::single_run_block;
 using testing::write_file;
 
 constexpr int kRunMs = 120000;
 
-const std::string kRunFooter = gbk(" =====   打完收工  =====\r\n\r\n");
-
-std::vector<std::string> batch_block(const std::string& d, const std::vector<std::string>& lines) {
-    std::vector<std::string> block = {gbk(" 域名： ") + d + "\r\n\r\n"};
-    block.insert(block.end(), lines.begin(), lines.end());
-    block.push_back(gbk(" =====   报告完毕  =====\r\n\r\n"));
-    return block;
-}
-
-std::vector<std::string> batch_block(const std::string& d) {
-    return batch_block(d, testing::service_report_lines());
-}
-
-std::vector<std::string> single_block(const std::string& d) {
-    std::vector<std::string> block = {gbk(" 全面分析 ") + d + "\r\n\r\n"};
-    for (const std::string& line : testing::service_report_lines())
-        block.push_back(line);
-    block.push_back(kRunFooter);
-    return block;
-}
-
-std::string joined(const std::vector<std::string>& pieces) {
-    std::string all;
-    for (const auto& piece : pieces)
-        all += piece;
-    return all;
-}
+const std::string kRunFooter = testing::run_footer();
 
 std::string progress(int position) {
     return gbk("第 ") + std::to_string(position) + gbk(" 行查询完成 ");
@@ -150,9 +128,7 @@ struct BatchRun : testing::ProxyFreeTest {
     }
 
     void start() {
-        window.emplace(ui, &state);
-        connect_persisted_state(*window, state);
-        run_window_created_sequence(window->view(), state, folder.path().string());
+        testing::start_as_the_program_does(window, ui, state, folder.path().string());
         QObject::connect(&*window, &MainWindow::batchReportBoxChanged,
                          [this] { record(Seen::Append, report()); });
         QObject::connect(window->findChild<QLineEdit*>(QStringLiteral("状态框")),
@@ -206,8 +182,7 @@ TEST_P(BatchRunOverAList, GivesABlockPerGoodLineAMessagePerBadOneAndTheProgressO
 
     std::vector<std::string> expected;
     for (const std::string& d : c.accepted)
-        for (const std::string& piece : batch_block(d))
-            expected.push_back(piece);
+        append(expected, batch_block(d));
     expected.push_back(kRunFooter);
     EXPECT_EQ(report(), joined(expected));
     EXPECT_EQ(read_file(pr2), report());
@@ -365,12 +340,11 @@ TEST_F(BatchRun, TwoBatchRunsAndTwoSingleRunsAtOnceKeepEveryLineWholeAndInOrder)
         [&] { return count_of(text_of(Control::pr编辑框), kRunFooter) == 2; }, kRunMs));
 
     std::vector<std::string> batch = batch_block("a.com");
-    for (const auto& piece : batch_block("b.net"))
-        batch.push_back(piece);
+    append(batch, batch_block("b.net"));
     batch.push_back(kRunFooter);
     EXPECT_TRUE(testing::is_interleaving(report(), batch, batch));
-    EXPECT_TRUE(testing::is_interleaving(text_of(Control::pr编辑框), single_block("c.org"),
-                                         single_block("c.org")));
+    EXPECT_TRUE(testing::is_interleaving(text_of(Control::pr编辑框), single_run_block("c.org"),
+                                         single_run_block("c.org")));
     EXPECT_EQ(read_file(pr2), report());
     EXPECT_EQ(read_file(pr), text_of(Control::pr编辑框));
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The user's actions on 延时组合框 and which of them are a pick of the delay: one table for
-// the Qt window and the Win32 window alike, each test driving its own window through the
-// steps. A pick is an item chosen when the open list closes with a selection (a click on
-// an item, Return), or Up and Down (Page Up, Page Down) on the closed box, which pick the item
-// next to the one the field shows. Steps in the open list, Escape, a click elsewhere, typing,
-// Return and Tab on the closed box, focus changes and the mouse wheel pick nothing.
+// the Qt window and the Win32 window alike, each played by delay_box_play.h on a window that
+// gives how its toolkit does each step. A pick is an item chosen when the open list closes with a
+// selection (a click on an item, Return), or Up and Down (Page Up, Page Down) on the closed box,
+// which pick the item next to the one the field shows. Steps in the open list, Escape, a click
+// elsewhere, typing, Return and Tab on the closed box, focus changes and the mouse wheel pick
+// nothing.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +31,13 @@ enum class Do {
 };
 
 enum class Key { Up, Down, PageUp, PageDown, Return, Escape, Tab };
+inline constexpr std::size_t kKeyCount = 7;
+
+// A toolkit's key for `key`, from its keys in the order of Key.
+template <typename ToolkitKey>
+ToolkitKey toolkit_key(const std::array<ToolkitKey, kKeyCount>& keys, Key key) {
+    return keys[static_cast<std::size_t>(key)];
+}
 
 struct Step {
     Do what;
@@ -173,20 +183,6 @@ inline const std::vector<DelayCase>& delay_cases() {
          "1000"},
     };
     return cases;
-}
-
-// Plays a case on a window and checks the picks, the field after them and that the list is
-// closed. `Window` has set_shown(const Text&); perform(const Step&), false when the window
-// could not be brought where the step needs it; picks, the texts read by each pick's handler;
-// shown(), the field's text; and list_open().
-template <typename Window>
-void play(Window& window, const DelayCase& c) {
-    window.set_shown(c.shown);
-    for (const Step& step : c.steps)
-        ASSERT_TRUE(window.perform(step)) << "step " << static_cast<int>(step.what);
-    EXPECT_EQ(window.picks, c.picks);
-    EXPECT_EQ(window.shown(), c.shown_after);
-    EXPECT_FALSE(window.list_open());
 }
 
 }  // namespace zerlith::delay_box

@@ -226,6 +226,10 @@ TEST(GbkEditBoxEditingTest, CutMovesTheSelectionToTheClipboard) {
     QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(box.text(), "az");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"中"_qs);
+    box.undo();
+    EXPECT_EQ(box.text(), "a\xD6\xD0z");
+    EXPECT_EQ(box.anchor_position(), 3u) << "the undo puts the caret after what it puts back";
+    EXPECT_EQ(box.caret_position(), 3u);
 }
 
 TEST(GbkEditBoxEditingTest, UndoAndRedoTakeBackUserEditsButNotAppends) {

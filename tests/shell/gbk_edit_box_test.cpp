@@ -1,4 +1,5 @@
-// The edit box's content: bytes in, the same bytes out, and one text-changed per change.
+// The Qt edit box's content: the bytes kept through resizing, and one textChanged per change
+// of the keys and menus it knows (the cases both builds share are gbk_edit_box_cases.h).
 #include "shell/qt/gbk_edit_box.h"
 
 #include <gtest/gtest.h>
@@ -9,57 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "gbk_edit_box_cases.h"
+
 namespace zerlith {
 namespace {
 
-std::string every_nonzero_byte() {
-    std::string bytes;
-    for (int value = 1; value < 256; ++value)
-        bytes += static_cast<char>(value);
-    return bytes;
-}
-
-struct BytesCase {
-    const char* name;
-    Text bytes;
-};
-
-const BytesCase kBytesCases[] = {
-    {"empty", ""},
-    {"ascii", "hello"},
-    {"report lines",
-     " PR\xA3\xBA"
-     "5\r\n \xB0\xD9\xB6\xC8\xC8\xA8\xD6\xD8\xA3\xBA"
-     "3\r\n"},
-    {"lone CR", "a\rb\r"},
-    {"lone LF", "a\nb\n"},
-    {"mixed breaks", "\r\n\n\r\r\r\n\n"},
-    {"invalid GBK", "\x80\xFF\x81\x7F\xFE"},
-    {"lead byte at the very end", "abc\xD6"},
-    {"every byte but zero", every_nonzero_byte()},
-    {"long line", std::string(100000, 'x')},
-};
-
-TEST(GbkEditBoxContentTest, SetTextGivesBackExactlyTheBytes) {
-    for (const BytesCase& c : kBytesCases) {
-        GbkEditBox box;
-        box.set_text(c.bytes);
-        EXPECT_EQ(box.text(), c.bytes) << c.name;
-    }
-}
-
-TEST(GbkEditBoxContentTest, AppendsGiveBackExactlyTheBytesInOrder) {
-    for (const BytesCase& c : kBytesCases) {
-        GbkEditBox box;
-        box.set_text("start\r");
-        box.append(c.bytes);
-        box.append("\n");
-        EXPECT_EQ(box.text(), "start\r" + c.bytes + "\n") << c.name;
-    }
-}
-
 TEST(GbkEditBoxContentTest, ShownBoxKeepsTheBytesThroughPaintingAndResizing) {
-    for (const BytesCase& c : kBytesCases) {
+    for (const BytesCase& c : kBoxByteCases) {
         GbkEditBox box;
         box.resize(120, 80);
         box.show();
@@ -69,14 +26,6 @@ TEST(GbkEditBoxContentTest, ShownBoxKeepsTheBytesThroughPaintingAndResizing) {
         box.viewport()->grab();
         EXPECT_EQ(box.text(), c.bytes) << c.name;
     }
-}
-
-TEST(GbkEditBoxContentTest, TextReturnsTheContentWithoutCopying) {
-    GbkEditBox box;
-    box.set_text("abc");
-    const Text* before = &box.text();
-    box.append("def");
-    EXPECT_EQ(&box.text(), before);
 }
 
 struct SignalCase {

@@ -31,11 +31,9 @@
 
 #include "shell/data_files/data_file_state.h"
 #include "shell/data_files/data_files.h"
-#include "shell/program/startup.h"
 #include "shell/qt/gbk_edit_box.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/message_box.h"
-#include "shell/qt/persisted_state_wiring.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 #include "support/child_process.h"
@@ -44,6 +42,8 @@
 #include "support/interleaving.h"
 #include "support/numbered_services.h"
 #include "support/persisted_for_runs.h"
+#include "support/report_blocks.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -84,7 +84,7 @@ long single_number(int stream, long position) {
     return (stream + 2) * 1000000L + position;
 }
 
-const std::string kRunFooter = gbk(" =====   打完收工  =====\r\n\r\n");
+const std::string kRunFooter = testing::run_footer();
 
 std::vector<std::string> report_lines(long number) {
     return testing::numbered_report_lines(number);
@@ -97,21 +97,16 @@ std::string single_header(long number) {
 std::vector<std::string> batch_run_pieces(long domains) {
     std::vector<std::string> pieces;
     for (long position = 1; position <= domains; ++position) {
-        pieces.push_back(gbk(" 域名： ") + numbered_domain(batch_number(position)) + "\r\n\r\n");
-        for (const std::string& line : report_lines(batch_number(position)))
-            pieces.push_back(line);
-        pieces.push_back(gbk(" =====   报告完毕  =====\r\n\r\n"));
+        const long number = batch_number(position);
+        testing::append(pieces,
+                        testing::batch_block(numbered_domain(number), report_lines(number)));
     }
     pieces.push_back(kRunFooter);
     return pieces;
 }
 
 std::vector<std::string> single_run_pieces(long number) {
-    std::vector<std::string> pieces = {single_header(number)};
-    for (const std::string& line : report_lines(number))
-        pieces.push_back(line);
-    pieces.push_back(kRunFooter);
-    return pieces;
+    return testing::single_run_block(numbered_domain(number), report_lines(number));
 }
 
 std::size_t resident_bytes() {
@@ -169,10 +164,8 @@ struct Load : testing::ProxyFreeTest {
             ++message_boxes;
             return 0;
         });
-        window.emplace(ui, &persisted.state);
-        connect_persisted_state(*window, persisted.state);
-        run_window_created_sequence(window->view(), persisted.state, folder.path().string());
-        window->show();
+        testing::start_as_the_program_does(window, ui, persisted.state, folder.path().string())
+            .show();
     }
     ~Load() override { ui.close(); }
     void TearDown() override {

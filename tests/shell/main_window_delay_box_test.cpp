@@ -1,5 +1,6 @@
-// 延时组合框 in the real Qt window, driven through the steps of the shared table of cases
-// (delay_box_cases.h), which the Win32 window's test runs too.
+// 延时组合框 in the real Qt window, played through the shared table of cases
+// (delay_box_cases.h, delay_box_play.h), which the Win32 window's test plays too: this gives
+// only how Qt presses the keys, turns the wheel and clicks.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -9,11 +10,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <ostream>
-#include <string>
+#include <array>
 #include <vector>
 
-#include "delay_box_cases.h"
+#include "delay_box_play.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
@@ -21,30 +21,12 @@
 namespace zerlith {
 namespace {
 
-using delay_box::DelayCase;
-using delay_box::Do;
 using delay_box::Key;
-using delay_box::Step;
 
-Qt::Key qt_key(Key key) {
-    switch (key) {
-        case Key::Up:
-            return Qt::Key_Up;
-        case Key::Down:
-            return Qt::Key_Down;
-        case Key::PageUp:
-            return Qt::Key_PageUp;
-        case Key::PageDown:
-            return Qt::Key_PageDown;
-        case Key::Return:
-            return Qt::Key_Return;
-        case Key::Escape:
-            return Qt::Key_Escape;
-        case Key::Tab:
-            return Qt::Key_Tab;
-    }
-    return Qt::Key_unknown;
-}
+// Qt's keys in the order of Key.
+constexpr std::array<Qt::Key, delay_box::kKeyCount> kQtKeys = {
+    Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,
+    Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab};
 
 struct Window {
     UiThread ui;
@@ -64,14 +46,10 @@ struct Window {
     bool ready() { return delay != nullptr && QTest::qWaitForWindowActive(&window); }
     void set_shown(const Text& text) { window.view().set_control_text(Control::延时组合框, text); }
     Text shown() const { return delay->currentText().toStdString(); }
-    bool list_open() const { return open_list() != nullptr; }
-    bool perform(const Step& step) {
-        const bool done = act(step);
-        QCoreApplication::processEvents();
-        return done;
-    }
+    bool list_open() const { return visible_list() != nullptr; }
+    void settle() { QCoreApplication::processEvents(); }
 
-    QAbstractItemView* open_list() const {
+    QAbstractItemView* visible_list() const {
         QAbstractItemView* list = delay->view();
         return list->isVisible() ? list : nullptr;
     }
@@ -79,68 +57,55 @@ struct Window {
         QWidget* focused = QApplication::focusWidget();
         return focused != nullptr ? focused : delay;
     }
-    void turn_wheel(int notches) {
+
+    bool focus_box() {
+        delay->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    bool focus_elsewhere() {
+        domain_list->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    bool type(const char* text) {
+        QTest::keyClicks(focus(), QString::fromLatin1(text));
+        return true;
+    }
+    bool press(Key key) {
+        QAbstractItemView* list = visible_list();
+        QTest::keyClick(list != nullptr ? static_cast<QWidget*>(list) : focus(),
+                        delay_box::toolkit_key(kQtKeys, key));
+        return true;
+    }
+    bool turn_wheel(int notches) {
         const QPointF centre = QRectF(delay->rect()).center();
         QWheelEvent wheel(centre, delay->mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(delay, &wheel);
+        return true;
     }
-
-    bool act(const Step& step) {
-        switch (step.what) {
-            case Do::FocusBox:
-                delay->setFocus(Qt::MouseFocusReason);
-                return true;
-            case Do::FocusElsewhere:
-                domain_list->setFocus(Qt::MouseFocusReason);
-                return true;
-            case Do::Type:
-                QTest::keyClicks(focus(), QString::fromLatin1(step.text));
-                return true;
-            case Do::Press:
-                if (QAbstractItemView* list = open_list())
-                    QTest::keyClick(list, qt_key(step.key));
-                else
-                    QTest::keyClick(focus(), qt_key(step.key));
-                return true;
-            case Do::Wheel:
-                turn_wheel(step.number);
-                return true;
-            case Do::OpenList:
-                delay->setFocus(Qt::MouseFocusReason);
-                QTest::keyClick(delay, Qt::Key_F4);
-                return QTest::qWaitFor([&] { return open_list() != nullptr; });
-            case Do::ClickItem: {
-                QAbstractItemView* list = open_list();
-                if (list == nullptr)
-                    return false;
-                const QModelIndex item = list->model()->index(step.number, 0);
-                list->scrollTo(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualRect(item).center());
-                return QTest::qWaitFor([&] { return open_list() == nullptr; });
-            }
-            case Do::ClickElsewhere: {
-                // Through the window, as the system delivers it: the open list takes it.
-                const QPoint at = domain_list->mapTo(&window, domain_list->rect().center());
-                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
-                return QTest::qWaitFor([&] { return open_list() == nullptr; });
-            }
-        }
-        return false;
+    bool open_list() {
+        delay->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(delay, Qt::Key_F4);
+        return QTest::qWaitFor([&] { return list_open(); });
+    }
+    bool click_item(int index) {
+        QAbstractItemView* list = visible_list();
+        if (list == nullptr)
+            return false;
+        const QModelIndex item = list->model()->index(index, 0);
+        list->scrollTo(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        return QTest::qWaitFor([&] { return !list_open(); });
+    }
+    bool click_elsewhere() {
+        // Through the window, as the system delivers it: the open list takes it.
+        const QPoint at = domain_list->mapTo(&window, domain_list->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        return QTest::qWaitFor([&] { return !list_open(); });
     }
 };
 
-class DelayBoxActions : public ::testing::TestWithParam<DelayCase> {};
-
-TEST_P(DelayBoxActions, RaiseAPickOnlyForAPick) {
-    Window w;
-    ASSERT_TRUE(w.ready());
-    delay_box::play(w, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(UserActions, DelayBoxActions,
-                         ::testing::ValuesIn(delay_box::delay_cases()), delay_box::case_name);
+ZERLITH_DELAY_BOX_TESTS(DelayBoxActions, Window);
 
 }  // namespace
 }  // namespace zerlith

@@ -18,6 +18,7 @@
 #include "support/gbk.h"
 #include "support/interleaving.h"
 #include "support/loopback_http_server.h"
+#include "support/report_blocks.h"
 #include "support/service_pages.h"
 
 namespace zerlith {
@@ -26,25 +27,11 @@ namespace {
 using testing::exact_routes;
 using testing::gbk;
 using testing::is_interleaving;
+using testing::joined;
 using testing::service_pages;
+using testing::single_run_block;
 
 constexpr int kRunMs = 120000;
-
-// The eleven appends of one run, in their order.
-std::vector<std::string> block_of(const std::string& d) {
-    std::vector<std::string> block = {gbk(" 全面分析 " + d + "\r\n\r\n")};
-    for (const std::string& line : testing::service_report_lines())
-        block.push_back(line);
-    block.push_back(gbk(" =====   打完收工  =====\r\n\r\n"));
-    return block;
-}
-
-std::string joined(const std::vector<std::string>& pieces) {
-    std::string all;
-    for (const auto& piece : pieces)
-        all += piece;
-    return all;
-}
 
 struct Shown {
     Text text;
@@ -94,7 +81,7 @@ struct SingleDomainRunFromTheWindow : testing::ProxyFreeTest {
 
 TEST_F(SingleDomainRunFromTheWindow, PressAppendsHeaderNineLinesAndFooter) {
     press_for("a.com");
-    const std::string expected = joined(block_of("a.com"));
+    const std::string expected = joined(single_run_block("a.com"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return report().size() >= expected.size(); }, kRunMs));
     EXPECT_EQ(report(), expected);
     EXPECT_EQ(services.requests().size(), 9u);
@@ -121,8 +108,8 @@ TEST_F(SingleDomainRunFromTheWindow, TwoPressesGiveTwoWholeBlocksEachInItsOwnOrd
     // The second run starts once the first has read its domain and begun.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !report().empty(); }, kRunMs));
     press_for("b.net");
-    const auto a = block_of("a.com");
-    const auto b = block_of("b.net");
+    const auto a = single_run_block("a.com");
+    const auto b = single_run_block("b.net");
     const std::size_t total = joined(a).size() + joined(b).size();
     EXPECT_TRUE(QTest::qWaitFor([&] { return report().size() >= total; }, kRunMs));
     EXPECT_TRUE(is_interleaving(report(), a, b));

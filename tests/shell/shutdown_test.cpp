@@ -17,6 +17,7 @@
 #include "support/loopback_http_server.h"
 #include "support/program_folder.h"
 #include "support/program_output.h"
+#include "support/report_blocks.h"
 #include "support/service_pages.h"
 #include "support/temp_folder.h"
 
@@ -34,13 +35,9 @@ constexpr int kBatchLines = 400;
 
 std::vector<std::string> batch_pieces() {
     std::vector<std::string> pieces;
-    for (int line = 0; line < kBatchLines; ++line) {
-        pieces.push_back(gbk(" 域名： a.com\r\n\r\n"));
-        for (const std::string& report_line : testing::service_report_lines())
-            pieces.push_back(report_line);
-        pieces.push_back(gbk(" =====   报告完毕  =====\r\n\r\n"));
-    }
-    pieces.push_back(gbk(" =====   打完收工  =====\r\n\r\n"));
+    for (int line = 0; line < kBatchLines; ++line)
+        testing::append(pieces, testing::batch_block("a.com"));
+    pieces.push_back(testing::run_footer());
     return pieces;
 }
 

@@ -25,12 +25,12 @@
 
 #include "support/child_process.h"
 #include "support/environment.h"
-#include "support/gbk.h"
 #include "support/interleaving.h"
 #include "support/loopback_http_server.h"
 #include "support/numbered_services.h"
 #include "support/program_folder.h"
 #include "support/program_output.h"
+#include "support/report_blocks.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -38,7 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using testing::gbk;
 using testing::numbered_domain;
 using testing::read_file;
 using testing::write_file;
@@ -58,7 +57,7 @@ long from_environment(const char* name, long otherwise) {
     return set != nullptr ? std::max(1L, std::atol(set)) : otherwise;
 }
 
-const std::string kRunFooter = gbk(" =====   打完收工  =====\r\n\r\n");
+const std::string kRunFooter = testing::run_footer();
 
 // Round r's batch list is d<r>0000001.com...; its single presses d<r>5000001.com...
 long batch_number(int round, long position) {
@@ -72,21 +71,16 @@ std::vector<std::string> batch_run_pieces(int round, long domains) {
     std::vector<std::string> pieces;
     for (long position = 1; position <= domains; ++position) {
         const long number = batch_number(round, position);
-        pieces.push_back(gbk(" 域名： ") + numbered_domain(number) + "\r\n\r\n");
-        for (const std::string& line : testing::numbered_report_lines(number))
-            pieces.push_back(line);
-        pieces.push_back(gbk(" =====   报告完毕  =====\r\n\r\n"));
+        testing::append(pieces, testing::batch_block(numbered_domain(number),
+                                                     testing::numbered_report_lines(number)));
     }
     pieces.push_back(kRunFooter);
     return pieces;
 }
 
 std::vector<std::string> single_run_pieces(long number) {
-    std::vector<std::string> pieces = {gbk(" 全面分析 ") + numbered_domain(number) + "\r\n\r\n"};
-    for (const std::string& line : testing::numbered_report_lines(number))
-        pieces.push_back(line);
-    pieces.push_back(kRunFooter);
-    return pieces;
+    return testing::single_run_block(numbered_domain(number),
+                                     testing::numbered_report_lines(number));
 }
 
 // The numbered services, counting the lookups asked for each domain.

@@ -1,7 +1,6 @@
 // Start-up and the data files with the real window: what the window shows after the
 // window-created sequence, what start-up leaves on disk, and the saves of later changes.
 #include "shell/program/startup.h"
-#include "shell/qt/persisted_state_wiring.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "shell/qt/ui_thread.h"
 #include "shell/view/view_operations.h"
 #include "support/gbk.h"
+#include "support/started_window.h"
 #include "support/temp_folder.h"
 
 namespace zerlith {
@@ -75,10 +75,7 @@ struct StartUp : ::testing::Test {
     ~StartUp() override { ui.close(); }
 
     void start() {
-        window.emplace(ui, &state);
-        connect_persisted_state(*window, state);
-        run_window_created_sequence(window->view(), state, folder.path().string());
-        window->show();
+        testing::start_as_the_program_does(window, ui, state, folder.path().string()).show();
     }
     Text text_of(Control control) { return window->view().read_control_text(control); }
     GbkEditBox* box(const char* name) {

@@ -1,16 +1,16 @@
-// 延时组合框 in the real Win32 window under Wine, driven through the steps of the shared table
-// of cases (tests/shell/delay_box_cases.h), which the Qt window's test runs too.
+// 延时组合框 in the real Win32 window under Wine, played through the shared table of cases
+// (tests/shell/delay_box_cases.h, delay_box_play.h), which the Qt window's test plays too:
+// this gives only how Win32 presses the keys, turns the wheel and clicks.
 
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
+#include <array>
 #include <vector>
 
-#include "delay_box_cases.h"
+#include "delay_box_play.h"
 #include "input.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/screen_text.h"
@@ -19,30 +19,11 @@
 namespace zerlith {
 namespace {
 
-using delay_box::DelayCase;
-using delay_box::Do;
 using delay_box::Key;
-using delay_box::Step;
 
-UINT virtual_key(Key key) {
-    switch (key) {
-        case Key::Up:
-            return VK_UP;
-        case Key::Down:
-            return VK_DOWN;
-        case Key::PageUp:
-            return VK_PRIOR;
-        case Key::PageDown:
-            return VK_NEXT;
-        case Key::Return:
-            return VK_RETURN;
-        case Key::Escape:
-            return VK_ESCAPE;
-        case Key::Tab:
-            return VK_TAB;
-    }
-    return 0;
-}
+// The virtual keys in the order of Key.
+constexpr std::array<UINT, delay_box::kKeyCount> kVirtualKeys = {
+    VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_RETURN, VK_ESCAPE, VK_TAB};
 
 struct Window {
     UiThread ui;
@@ -71,67 +52,58 @@ struct Window {
         window.show_centred();
     }
     bool ready() const { return window.built() && field != nullptr && list != nullptr; }
-    bool dropped() const { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
     void set_shown(const Text& text) { window.view().set_control_text(Control::延时组合框, text); }
     Text shown() { return window.view().read_control_text(Control::延时组合框); }
-    bool list_open() const { return dropped(); }
+    bool list_open() const { return SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
+    // Each step runs the messages it queued through the program's loop step.
+    void settle() {}
 
-    bool perform(const Step& step) {
-        switch (step.what) {
-            case Do::FocusBox:
-                SetFocus(field);
-                return GetFocus() == field;
-            case Do::FocusElsewhere:
-                SetFocus(domain_list);
-                return GetFocus() == domain_list;
-            case Do::Type:
-                // The table types digits, whose virtual keys are their characters.
-                for (const char* c = step.text; *c != '\0'; ++c)
-                    testing::press_key(main, static_cast<UINT>(*c));
-                return true;
-            case Do::Press:
-                testing::press_key(main, virtual_key(step.key));
-                return true;
-            case Do::Wheel: {
-                POINT at = testing::centre_of(field);
-                ClientToScreen(field, &at);
-                PostMessageW(field, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * step.number),
-                             MAKELPARAM(at.x, at.y));
-                testing::run_queued(main);
-                return true;
-            }
-            case Do::OpenList:
-                SetFocus(field);
-                testing::press_key(main, VK_F4);
-                return dropped();
-            case Do::ClickItem: {
-                RECT item{};
-                if (!dropped() ||
-                    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(step.number),
-                                 reinterpret_cast<LPARAM>(&item)) == LB_ERR)
-                    return false;
-                testing::click(main, list,
-                               {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-                return !dropped();
-            }
-            case Do::ClickElsewhere:
-                testing::click(main, domain_list, testing::centre_of(domain_list));
-                return !dropped();
-        }
-        return false;
+    bool focus_box() {
+        SetFocus(field);
+        return GetFocus() == field;
+    }
+    bool focus_elsewhere() {
+        SetFocus(domain_list);
+        return GetFocus() == domain_list;
+    }
+    bool type(const char* text) {
+        // The table types digits, whose virtual keys are their characters.
+        for (const char* c = text; *c != '\0'; ++c)
+            testing::press_key(main, static_cast<UINT>(*c));
+        return true;
+    }
+    bool press(Key key) {
+        testing::press_key(main, delay_box::toolkit_key(kVirtualKeys, key));
+        return true;
+    }
+    bool turn_wheel(int notches) {
+        POINT at = testing::centre_of(field);
+        ClientToScreen(field, &at);
+        PostMessageW(field, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA * notches),
+                     MAKELPARAM(at.x, at.y));
+        testing::run_queued(main);
+        return true;
+    }
+    bool open_list() {
+        SetFocus(field);
+        testing::press_key(main, VK_F4);
+        return list_open();
+    }
+    bool click_item(int index) {
+        RECT item{};
+        if (!list_open() || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                                         reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+            return false;
+        testing::click(main, list, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        return !list_open();
+    }
+    bool click_elsewhere() {
+        testing::click(main, domain_list, testing::centre_of(domain_list));
+        return !list_open();
     }
 };
 
-class Win32DelayBoxActions : public ::testing::TestWithParam<DelayCase> {};
-
-TEST_P(Win32DelayBoxActions, RaiseAPickOnlyForAPick) {
-    Window w;
-    ASSERT_TRUE(w.ready());
-    delay_box::play(w, GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(UserActions, Win32DelayBoxActions,
-                         ::testing::ValuesIn(delay_box::delay_cases()), delay_box::case_name);
+ZERLITH_DELAY_BOX_TESTS(Win32DelayBoxActions, Window);
 
 }  // namespace
 }  // namespace zerlith

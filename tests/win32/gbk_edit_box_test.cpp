@@ -1,7 +1,7 @@
-// The Win32 multi-line box: the bytes kept exactly, one text-changed per change, each change
-// numbered and told an append or not, appends outside the undo and painted at most once a
-// frame, typing and the input method's characters in GBK, mouse selection and the
-// double-click, and the clipboard's round trip, on a real window under Wine.
+// The Win32 multi-line box on a real window under Wine, in what only it has: appends outside
+// the undo and painted at most once a frame, typing and the input method's characters in GBK,
+// the keys, mouse selection and the double-click, its scroll bar, and the clipboard's round
+// trip. The cases both builds share are tests/shell/gbk_edit_box_cases.h.
 
 #include "shell/win32/gbk_edit_box.h"
 
@@ -9,87 +9,26 @@
 #include <imm.h>
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
-#include <ostream>
 #include <string>
-#include <vector>
 
+#include "gbk_edit_box_window.h"
 #include "shell/win32/clipboard.h"
 
 namespace zerlith {
 namespace {
 
-struct Notifications {
-    int changes = 0;
-    int double_clicks = 0;
-};
-
-LRESULT CALLBACK parent_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* seen = reinterpret_cast<Notifications*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (seen != nullptr && message == WM_COMMAND) {
-        if (HIWORD(wparam) == EN_CHANGE)
-            ++seen->changes;
-        else if (HIWORD(wparam) == kGbkEditDoubleClicked)
-            ++seen->double_clicks;
-        return 0;
-    }
-    return DefWindowProcW(window, message, wparam, lparam);
-}
-
 class Win32GbkEditBoxTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = parent_procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = L"ZerlithEditBoxTestParent";
-        RegisterClassExW(&window_class);
-        parent_ =
-            CreateWindowExW(0, L"ZerlithEditBoxTestParent", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 400,
-                            400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetWindowLongPtrW(parent_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen_));
-        box_window_ = GbkEditBox::create(parent_, 5, 10, 10, 175, 312);
-        box_ = GbkEditBox::of(box_window_);
-        ASSERT_NE(box_, nullptr);
-        ShowWindow(parent_, SW_SHOW);
-        SetFocus(box_window_);
-    }
-    void TearDown() override { DestroyWindow(parent_); }
+    void SetUp() override { ASSERT_NE(box_, nullptr); }
 
     void type(wchar_t character) { SendMessageW(box_window_, WM_CHAR, character, 1); }
     void key(WPARAM virtual_key) { SendMessageW(box_window_, WM_KEYDOWN, virtual_key, 1); }
 
-    HWND parent_ = nullptr;
-    HWND box_window_ = nullptr;
-    GbkEditBox* box_ = nullptr;
-    Notifications seen_;
+    testing::GbkEditBoxWindow window_;
+    HWND box_window_ = window_.box_window();
+    GbkEditBox* box_ = window_.box();
+    const testing::BoxNotifications& seen_ = window_.seen();
 };
-
-const std::vector<Text> kByteTexts = {
-    "",
-    "plain ascii",
-    "\xD6\xD0\xCE\xC4",                  // 中文
-    "\x81\x20\xFF\x80 \xA1",             // invalid pairs, a lone lead byte at the end
-    "a\rb\nc\r\nd\n\r",                  // lone CR, lone LF, CR LF, LF CR
-    std::string("zero\0byte", 9),        // a zero byte inside
-    "\xD6\xD0\r\n\xD6\r\n\xCE\xC4\r\n",  // a lead byte before a line end
-};
-
-TEST_F(Win32GbkEditBoxTest, SetTextKeepsEveryByteAndRaisesOneChangeEachTime) {
-    for (const Text& text : kByteTexts) {
-        const int before = seen_.changes;
-        box_->set_text(text);
-        EXPECT_EQ(box_->text(), text);
-        EXPECT_EQ(seen_.changes, before + 1);
-        box_->set_text(text);  // the same text again still raises its change
-        EXPECT_EQ(seen_.changes, before + 2);
-        // Painting every byte text leaves it as it was.
-        RedrawWindow(box_window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        EXPECT_EQ(box_->text(), text);
-    }
-}
 
 TEST_F(Win32GbkEditBoxTest, AppendGoesToTheEndOutsideTheUndoAndShowsTheEnd) {
     box_->set_text("first\r\n");
@@ -279,105 +218,7 @@ TEST_F(Win32GbkEditBoxTest, CopyAndPasteCarryTheTextThroughTheClipboard) {
     EXPECT_EQ(box_->text(), "");
     box_->undo();
     EXPECT_EQ(box_->text(), bytes);
-}
-
-struct ChangeCase {
-    const char* what;
-    // On a box holding "abc\r\n" with the caret at its end.
-    void (*change)(GbkEditBox& box, HWND window);
-    Text after;
-    std::optional<std::size_t> appended_at;
-};
-
-void PrintTo(const ChangeCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
-void type_x(HWND window) {
-    SendMessageW(window, WM_CHAR, L'x', 1);
-}
-
-const ChangeCase kChanges[] = {
-    {"an append", [](GbkEditBox& box, HWND) { box.append("def"); }, "abc\r\ndef", 5},
-    {"an append with the caret elsewhere",
-     [](GbkEditBox& box, HWND) {
-         box.set_selection(1, 2);
-         box.append("def");
-     },
-     "abc\r\ndef", 5},
-    {"a character typed at the end", [](GbkEditBox&, HWND window) { type_x(window); }, "abc\r\nx",
-     5},
-    {"a character typed in the middle",
-     [](GbkEditBox& box, HWND window) {
-         box.set_selection(1, 1);
-         type_x(window);
-     },
-     "axbc\r\n", std::nullopt},
-    {"a typed character over a selection at the end",
-     [](GbkEditBox& box, HWND window) {
-         box.set_selection(4, 5);
-         type_x(window);
-     },
-     "abc\rx", std::nullopt},
-    {"a backspace at the end",
-     [](GbkEditBox&, HWND window) { SendMessageW(window, WM_CHAR, L'\b', 1); }, "abc",
-     std::nullopt},
-    {"a paste at the end",
-     [](GbkEditBox& box, HWND window) {
-         set_clipboard_text(window, "pasted");
-         box.paste();
-     },
-     "abc\r\npasted", 5},
-    {"a whole text that begins with the old one",
-     [](GbkEditBox& box, HWND) { box.set_text("abc\r\nmore"); }, "abc\r\nmore", std::nullopt},
-    {"the same whole text again", [](GbkEditBox& box, HWND) { box.set_text("abc\r\n"); }, "abc\r\n",
-     std::nullopt},
-    {"an undo of typing at the end",
-     [](GbkEditBox& box, HWND window) {
-         type_x(window);
-         box.undo();
-     },
-     "abc\r\n", std::nullopt},
-    {"a redo of typing at the end",
-     [](GbkEditBox& box, HWND window) {
-         type_x(window);
-         box.undo();
-         box.redo();
-     },
-     "abc\r\nx", 5},
-};
-
-class Win32GbkEditBoxChange : public Win32GbkEditBoxTest,
-                              public ::testing::WithParamInterface<ChangeCase> {};
-
-TEST_P(Win32GbkEditBoxChange, IsNumberedAndToldAnAppendOrNot) {
-    box_->set_text("abc\r\n");
-    box_->set_selection(5, 5);
-    const std::uint64_t number_before = box_->last_change().number;
-    const int changes_before = seen_.changes;
-
-    GetParam().change(*box_, box_window_);
-
-    EXPECT_EQ(box_->text(), GetParam().after);
-    EXPECT_EQ(box_->last_change().number,
-              number_before + static_cast<std::uint64_t>(seen_.changes - changes_before))
-        << "a change without its number, or a number without its change";
-    EXPECT_EQ(box_->last_change().appended_at, GetParam().appended_at);
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, Win32GbkEditBoxChange, ::testing::ValuesIn(kChanges));
-
-TEST_F(Win32GbkEditBoxTest, ChangesAreNumberedFromOneInTheOrderTheyCome) {
-    EXPECT_EQ(box_->last_change().number, 0u);  // shown and focused: no change yet
-    box_->set_text("");
-    EXPECT_EQ(box_->last_change().number, 1u);
-    EXPECT_EQ(box_->last_change().appended_at, std::nullopt);
-    box_->append("line\r\n");
-    EXPECT_EQ(box_->last_change().number, 2u);
-    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(0));
-    box_->append("");
-    EXPECT_EQ(box_->last_change().number, 3u);
-    EXPECT_EQ(box_->last_change().appended_at, std::optional<std::size_t>(6));
+    EXPECT_EQ(box_->selected_text(), bytes) << "as the system's edit box, the undo selects";
 }
 
 // Runs the messages waiting now, counting the box's paints among them.

@@ -70,7 +70,7 @@ std::unique_ptr<SharedDataFile> open_shared_data_file(const Text& path);
 // the old content or the new one whole. Any other file (several names, another owner, a
 // group or mode the user cannot give, a folder where no new file can be made) is written in
 // place, which keeps the file itself with its owner, mode and names; a kill partway then
-// leaves new bytes over old ones (data_file_access_in_place_posix.h).
+// leaves new bytes over old ones (write_in_place in open_data_file.h).
 //
 // With Flush::to_disk the new file's content is on the disk before the rename and the rename
 // is before the save returns, so a power cut leaves the old file or the new one whole, never

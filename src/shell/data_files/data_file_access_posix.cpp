@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "shell/data_files/data_file_access.h"
-#include "shell/data_files/data_file_access_in_place_posix.h"
 #include "shell/data_files/data_file_access_temporary_posix.h"
 #include "shell/data_files/data_file_durability_posix.h"
+#include "shell/data_files/open_data_file.h"
 
 namespace zerlith {
 
@@ -38,31 +38,8 @@ class PosixSharedFile final : public SharedDataFile {
     PosixSharedFile& operator=(const PosixSharedFile&) = delete;
 
     std::optional<ByteSet> read_all(std::size_t room_after) override {
-        // Read straight into the text, sized from the file; a file that grows meanwhile is
-        // read on to its end.
-        struct stat status {};
-        std::size_t size = 0;
-        if (::fstat(descriptor_, &status) == 0 && status.st_size > 0)
-            size = static_cast<std::size_t>(status.st_size);
-        ByteSet content;
-        content.reserve(size + 1 + room_after);
-        content.resize(size + 1);
-        std::size_t filled = 0;
-        for (;;) {
-            if (filled == content.size())
-                content.resize(content.size() * 2);
-            const ssize_t got = ::pread(descriptor_, content.data() + filled,
-                                        content.size() - filled, static_cast<off_t>(filled));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0) {
-                content.resize(filled);
-                return content;
-            }
-            filled += static_cast<std::size_t>(got);
-        }
+        OpenDataFile file(descriptor_);
+        return read_whole(file, room_after);
     }
 
     bool is_file_at(const Text& path) const override {
@@ -149,7 +126,7 @@ Replaced replace_through_temporary(const std::string& target, const ByteSet& byt
     const int descriptor = temporary.descriptor();
     if (old != nullptr && !carries_owner(descriptor, *old))
         return Replaced::not_this_way;
-    if (!write_all_at(descriptor, bytes, 0))
+    if (!OpenDataFile(descriptor).write_all_at(bytes, 0))
         return Replaced::failed;
     // After the writing, which may clear the set-user-ID and set-group-ID bits.
     if (old != nullptr && !carries_mode(descriptor, *old))
@@ -208,9 +185,9 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
     }
     // In place, the file keeps its owner, group, mode, names and attributes. A lock keeps two
     // processes from writing it at once.
+    OpenDataFile file(descriptor);
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
-        !write_in_place(descriptor, static_cast<std::size_t>(old.st_size), bytes) ||
-        (flush == Flush::to_disk && !flush_file_data(descriptor)))
+        !write_in_place(file, static_cast<std::uint64_t>(old.st_size), bytes, flush))
         return false;
     if (saved_as != nullptr)
         *saved_as = stamp_of_open_file(descriptor);
@@ -234,15 +211,8 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     if (::fstat(descriptor, &now) != 0 || !S_ISREG(now.st_mode) || !writable_by_its_bits(now) ||
         stamp_of(now) != expected)
         return Appended::file_changed;
-    const std::size_t old_size = static_cast<std::size_t>(now.st_size);
-    if (!write_all_at(descriptor, piece, old_size) ||
-        (flush == Flush::to_disk && !flush_file_data(descriptor))) {
-        while (::ftruncate(descriptor, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
-        }
-        return Appended::failed;
-    }
-    saved_as = stamp_of_open_file(descriptor);
-    return Appended::yes;
+    OpenDataFile file(descriptor);
+    return append_at_end(file, piece, static_cast<std::uint64_t>(now.st_size), flush, saved_as);
 }
 
 char path_separator() {

@@ -5,28 +5,22 @@
 // holds the file (this program's open-file table, another program), and only then replaces
 // it. An append holds the file the same way while it compares the file's stamp and writes
 // the piece.
-//
-// A stamp is the volume's serial number and the file's index (which file it is), its size,
-// its last write time and its change time, all from the open handle.
+// What the two platforms do alike on an open file (reading it whole, writing it in place,
+// appending) is in open_data_file.cpp; this file opens, holds, replaces and renames.
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "shell/data_files/data_file_access.h"
-#include "shell/data_files/data_file_writes_windows.h"
-#include "shell/data_files/file_times_windows.h"
+#include "shell/data_files/open_data_file.h"
 #include "shell/data_files/windows_path.h"
 
 namespace zerlith {
 
 namespace {
-
-// The most bytes one ReadFile is asked to move.
-constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
 
 class Handle {
   public:
@@ -72,31 +66,6 @@ std::optional<FileIdentity> identity_of(HANDLE handle) {
                         information.nFileIndexLow};
 }
 
-std::uint64_t joined(DWORD high, DWORD low) {
-    return (std::uint64_t{high} << 32) | low;
-}
-
-// A file time in the stamp's seconds and nanoseconds (the ticks are 100 ns since 1601).
-void set_time(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds) {
-    constexpr std::int64_t kTicksPerSecond = 10'000'000;
-    seconds = ticks / kTicksPerSecond;
-    nanoseconds = ticks % kTicksPerSecond * 100;
-}
-
-std::optional<FileStamp> stamp_of(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    const std::optional<FileTimes> times = file_times(handle);
-    if (!GetFileInformationByHandle(handle, &information) || !times)
-        return std::nullopt;
-    FileStamp stamp;
-    stamp.device = information.dwVolumeSerialNumber;
-    stamp.inode = joined(information.nFileIndexHigh, information.nFileIndexLow);
-    stamp.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
-    set_time(times->last_write, stamp.modified_seconds, stamp.modified_nanoseconds);
-    set_time(times->change, stamp.status_changed_seconds, stamp.status_changed_nanoseconds);
-    return stamp;
-}
-
 // Opens the file at a path as the wide calls take it.
 HANDLE open_file(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition,
                  DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
@@ -120,36 +89,8 @@ class WindowsSharedFile final : public SharedDataFile {
     explicit WindowsSharedFile(HANDLE handle) : handle_(handle), identity_(identity_of(handle)) {}
 
     std::optional<ByteSet> read_all(std::size_t room_after) override {
-        // Sized from the file, read from the first byte on to the end, however it grows.
-        LARGE_INTEGER size{};
-        std::size_t expected = 0;
-        if (GetFileSizeEx(handle_.get(), &size) && size.QuadPart > 0)
-            expected = static_cast<std::size_t>(size.QuadPart);
-        ByteSet content;
-        content.reserve(expected + 1 + room_after);
-        content.resize(expected + 1);
-        std::size_t filled = 0;
-        for (;;) {
-            if (filled == content.size())
-                content.resize(content.size() * 2);
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(filled);
-            at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(filled) >> 32);
-            DWORD got = 0;
-            const std::size_t ask = std::min(content.size() - filled, kMostPerCall);
-            if (!ReadFile(handle_.get(), content.data() + filled, static_cast<DWORD>(ask), &got,
-                          &at)) {
-                if (GetLastError() == ERROR_HANDLE_EOF)
-                    got = 0;
-                else
-                    return std::nullopt;
-            }
-            if (got == 0) {
-                content.resize(filled);
-                return content;
-            }
-            filled += got;
-        }
+        OpenDataFile file(handle_.get());
+        return read_whole(file, room_after);
     }
 
     bool is_file_at(const Text& path) const override {
@@ -159,7 +100,7 @@ class WindowsSharedFile final : public SharedDataFile {
         return identity_of(other.get()) == identity_;
     }
 
-    std::optional<FileStamp> stamp() const override { return stamp_of(handle_.get()); }
+    std::optional<FileStamp> stamp() const override { return OpenDataFile(handle_.get()).stamp(); }
 
   private:
     Handle handle_;
@@ -203,8 +144,8 @@ std::optional<FileIdentity> write_temporary(const std::wstring& temporary, const
         cannot_be_made = !attributes_of(temporary, folder_missing);
         return std::nullopt;
     }
-    if (!write_all_at(file.get(), bytes, 0) ||
-        (flush == Flush::to_disk && !FlushFileBuffers(file.get())))
+    OpenDataFile written(file.get());
+    if (!written.write_all_at(bytes, 0) || (flush == Flush::to_disk && !written.flush_data()))
         return std::nullopt;
     return identity_of(file.get());
 }
@@ -227,16 +168,16 @@ std::optional<FileStamp> stamp_after_rename(const std::wstring& path, const File
     const Handle file(open_for_its_information(path));
     if (!file.valid() || identity_of(file.get()) != written)
         return std::nullopt;
-    return stamp_of(file.get());
+    return OpenDataFile(file.get()).stamp();
 }
 
 // Writes the content of the file `held` (new or old, held without sharing) in place, for a
 // folder where the temporary file cannot be made.
 bool write_held_in_place(HANDLE held, const ByteSet& bytes, Flush flush) {
     LARGE_INTEGER size{};
+    OpenDataFile file(held);
     return GetFileSizeEx(held, &size) &&
-           write_in_place(held, static_cast<std::uint64_t>(size.QuadPart), bytes) &&
-           (flush == Flush::none || FlushFileBuffers(held));
+           write_in_place(file, static_cast<std::uint64_t>(size.QuadPart), bytes, flush);
 }
 
 // Makes a new file at `path`, which must not exist yet: through the temporary file, or where
@@ -256,8 +197,9 @@ bool write_new_file(const std::wstring& path, const std::wstring& temporary, con
         const Handle file(open_file(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
         if (!file.valid())
             return false;
-        if (write_all_at(file.get(), bytes, 0) &&
-            (flush == Flush::none || FlushFileBuffers(file.get()))) {
+        OpenDataFile written_here(file.get());
+        if (written_here.write_all_at(bytes, 0) &&
+            (flush == Flush::none || written_here.flush_data())) {
             written = identity_of(file.get());
             return true;
         }
@@ -323,7 +265,7 @@ bool replace_data_file(const Text& path, const ByteSet& bytes, Flush flush,
                 if (!cannot_be_made || !write_held_in_place(held.get(), bytes, flush))
                     return false;
                 if (saved_as != nullptr)
-                    *saved_as = stamp_of(held.get());
+                    *saved_as = OpenDataFile(held.get()).stamp();
                 return true;
             }
         }
@@ -350,17 +292,11 @@ Appended append_to_data_file(const Text& path, std::string_view piece, const Fil
     if (!file.valid())
         return GetLastError() == ERROR_SHARING_VIOLATION ? Appended::failed
                                                          : Appended::file_changed;
+    OpenDataFile held(file.get());
     if (!is_disk_file(file.get()) || has_read_only_attribute(file.get()) ||
-        stamp_of(file.get()) != expected)
+        held.stamp() != expected)
         return Appended::file_changed;
-    if (!write_all_at(file.get(), piece, expected.size) ||
-        (flush == Flush::to_disk && !FlushFileBuffers(file.get()))) {
-        // Cut back to the old end: the file holds what it held.
-        cut_at(file.get(), expected.size);
-        return Appended::failed;
-    }
-    saved_as = stamp_of(file.get());
-    return Appended::yes;
+    return append_at_end(held, piece, expected.size, flush, saved_as);
 }
 
 char path_separator() {

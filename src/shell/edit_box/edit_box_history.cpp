@@ -4,6 +4,20 @@
 
 namespace zerlith::edit_box {
 
+namespace {
+
+// The last edit of `from`, moved to the end of `to`; nothing when `from` is empty.
+std::optional<Edit> move_last(std::vector<Edit>& from, std::vector<Edit>& to) {
+    if (from.empty())
+        return std::nullopt;
+    Edit edit = std::move(from.back());
+    from.pop_back();
+    to.push_back(edit);
+    return edit;
+}
+
+}  // namespace
+
 void EditHistory::record(Edit edit, bool typing) {
     redo_.clear();
     if (typing && typing_run_ && !undo_.empty() && edit.removed.empty()) {
@@ -25,22 +39,12 @@ void EditHistory::clear() {
 
 std::optional<Edit> EditHistory::take_undo() {
     typing_run_ = false;
-    if (undo_.empty())
-        return std::nullopt;
-    Edit edit = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(edit);
-    return edit;
+    return move_last(undo_, redo_);
 }
 
 std::optional<Edit> EditHistory::take_redo() {
     typing_run_ = false;
-    if (redo_.empty())
-        return std::nullopt;
-    Edit edit = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(edit);
-    return edit;
+    return move_last(redo_, undo_);
 }
 
 }  // namespace zerlith::edit_box

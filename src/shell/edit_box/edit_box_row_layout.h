@@ -17,15 +17,9 @@
 
 #include "shell/edit_box/edit_box_document.h"
 #include "shell/edit_box/edit_box_line_wrap.h"
+#include "shell/edit_box/edit_box_row_pos.h"
 
 namespace zerlith::edit_box {
-
-// A row of the screen: a logical line and one of its wrapped rows.
-struct RowPos {
-    std::size_t line = 0;
-    int row = 0;
-    auto operator<=>(const RowPos&) const = default;
-};
 
 class RowLayout {
   public:

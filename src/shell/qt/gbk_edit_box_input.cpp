@@ -37,7 +37,7 @@ int word_class(QChar c) {
 
 }  // namespace
 
-void GbkEditBox::restart_blinking() {
+void GbkEditBox::show_moved_caret() {
     caret_shown_ = true;
     const int flash = QApplication::cursorFlashTime();
     if (hasFocus() && flash > 0) {
@@ -65,19 +65,13 @@ void GbkEditBox::timerEvent(QTimerEvent* event) {
 
 void GbkEditBox::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    restart_blinking();
+    show_moved_caret();
 }
 
 void GbkEditBox::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     blink_timer_.stop();
     viewport()->update();
-}
-
-void GbkEditBox::move_caret(std::size_t pos, bool keep_anchor) {
-    document_.move_caret(pos, keep_anchor);
-    ensure_caret_visible();
-    restart_blinking();
 }
 
 std::size_t GbkEditBox::position_rows_away(int rows) {
@@ -154,11 +148,7 @@ void GbkEditBox::select_word_at(std::size_t pos) {
     int last = index + 1;
     while (last < shown.size() && word_class(shown.at(last)) == kind)
         ++last;
-    document_.set_selection(start + layout->offset_of_index(first),
-                            start + layout->offset_of_index(last));
-    preferred_x_ = -1;
-    ensure_caret_visible();
-    restart_blinking();
+    select_span(start + layout->offset_of_index(first), start + layout->offset_of_index(last));
 }
 
 bool GbkEditBox::handle_standard_key(QKeyEvent* event) {
@@ -348,15 +338,15 @@ std::size_t GbkEditBox::position_at(QPoint point) {
 std::unique_ptr<QMenu> GbkEditBox::create_context_menu() {
     auto menu = std::make_unique<QMenu>(this);
     const bool has_selection = document_.anchor() != document_.caret();
-    menu->addAction(tr("&Undo"), this, &GbkEditBox::undo)->setEnabled(document_.can_undo());
-    menu->addAction(tr("&Redo"), this, &GbkEditBox::redo)->setEnabled(document_.can_redo());
+    menu->addAction(tr("&Undo"), this, [this] { undo(); })->setEnabled(document_.can_undo());
+    menu->addAction(tr("&Redo"), this, [this] { redo(); })->setEnabled(document_.can_redo());
     menu->addSeparator();
-    menu->addAction(tr("Cu&t"), this, &GbkEditBox::cut)->setEnabled(has_selection);
-    menu->addAction(tr("&Copy"), this, &GbkEditBox::copy)->setEnabled(has_selection);
-    menu->addAction(tr("&Paste"), this, &GbkEditBox::paste);
-    menu->addAction(tr("Delete"), this, &GbkEditBox::delete_selection)->setEnabled(has_selection);
+    menu->addAction(tr("Cu&t"), this, [this] { cut(); })->setEnabled(has_selection);
+    menu->addAction(tr("&Copy"), this, [this] { copy(); })->setEnabled(has_selection);
+    menu->addAction(tr("&Paste"), this, [this] { paste(); });
+    menu->addAction(tr("Delete"), this, [this] { delete_selection(); })->setEnabled(has_selection);
     menu->addSeparator();
-    menu->addAction(tr("Select &All"), this, &GbkEditBox::select_all)
+    menu->addAction(tr("Select &All"), this, [this] { select_all(); })
         ->setEnabled(!document_.text().empty());
     return menu;
 }

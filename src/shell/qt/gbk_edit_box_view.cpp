@@ -154,11 +154,12 @@ void GbkEditBox::sync_scroll_bar() {
     syncing_scroll_bar_ = false;
 }
 
-void GbkEditBox::content_changed() {
-    if (top_.line >= document_.lines().line_count())
-        top_ = {document_.lines().line_count() - 1, 0};
-    top_.row = std::min(top_.row, rows_of(top_.line) - 1);
+void GbkEditBox::show_changed_content() {
     scroll_to(top_);
+}
+
+void GbkEditBox::redraw() {
+    viewport()->update();
 }
 
 void GbkEditBox::scrollContentsBy(int, int) {

@@ -76,18 +76,8 @@ class Utf8ToGbkMarkingConverter {
         if (descriptor_.valid())
             descriptor_.reset();
         while (in_left > 0) {
-            char* out_ptr = out.data() + written;
-            std::size_t out_left = out.size() - written;
-            const bool whole = descriptor_.valid() &&
-                               descriptor_.convert(&in_ptr, &in_left, &out_ptr, &out_left) !=
-                                   static_cast<std::size_t>(-1);
-            written = out.size() - out_left;
-            if (whole)
+            if (descriptor_.valid() && descriptor_.convert_growing(&in_ptr, &in_left, out, written))
                 break;
-            if (descriptor_.valid() && errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
             // No GBK form (or no converter at all): one '?' for the whole sequence.
             if (written == out.size())
                 out.resize(out.size() * 2);

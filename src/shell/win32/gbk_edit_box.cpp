@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "shell/win32/clipboard.h"
 #include "shell/win32/screen_text.h"
@@ -53,8 +52,12 @@ GbkEditBox* GbkEditBox::of(HWND window) {
     return reinterpret_cast<GbkEditBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// As the system's edit box: an undo selects the bytes it puts back, and typing over a
+// selection, a paste and a delete each stand alone in the undo.
 GbkEditBox::GbkEditBox(HWND window)
-    : window_(window),
+    : edit_box::Editor(
+          {.undo_selects_what_it_puts_back = true, .typing_runs_start_at_a_bare_caret = true}),
+      window_(window),
       font_(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
       widths_(window, font_),
       layout_(document_, widths_, text_width()) {
@@ -79,56 +82,7 @@ LRESULT CALLBACK GbkEditBox::procedure(HWND window, UINT message, WPARAM wparam,
     return box->handle(message, wparam, lparam);
 }
 
-// Content.
-
-void GbkEditBox::set_text(Text text) {
-    document_.set_text(std::move(text));
-    layout_.reset();
-    preferred_x_ = -1;
-    top_ = {};
-    content_changed();
-    notify(EN_CHANGE);
-}
-
-void GbkEditBox::append(const Text& text) {
-    const std::size_t end = document_.text().size();
-    document_.append(text);
-    layout_.update(end, 0, text.size());
-    preferred_x_ = -1;
-    appending_ = true;
-    content_changed();
-    ensure_caret_visible();
-    appending_ = false;
-    notify(EN_CHANGE);
-}
-
-void GbkEditBox::set_selection(std::size_t anchor, std::size_t caret) {
-    document_.set_selection(anchor, caret);
-    preferred_x_ = -1;
-    ensure_caret_visible();
-    InvalidateRect(window_, nullptr, FALSE);
-}
-
-Text GbkEditBox::selected_text() const {
-    return document_.selected_text();
-}
-
-void GbkEditBox::user_edit(std::size_t pos, std::size_t removed, std::string_view inserted,
-                           bool typing) {
-    if (!document_.edit(pos, removed, inserted, typing))
-        return;
-    layout_.update(pos, removed, inserted.size());
-    preferred_x_ = -1;
-    content_changed();
-    ensure_caret_visible();
-    notify(EN_CHANGE);
-}
-
-void GbkEditBox::replace_selection(std::string_view inserted, bool typing) {
-    const std::size_t start = document_.selection_start();
-    const std::size_t end = document_.selection_end();
-    user_edit(start, end - start, inserted, typing && start == end);
-}
+// The toolkit's side of the shared bookkeeping.
 
 void GbkEditBox::type_characters(const std::wstring& typed) {
     bool refused = false;
@@ -140,59 +94,16 @@ void GbkEditBox::type_characters(const std::wstring& typed) {
     replace_selection(bytes, true);
 }
 
-void GbkEditBox::history_edit_done(const edit_box::Edit& made) {
-    layout_.update(made.pos, made.removed.size(), made.inserted.size());
-    preferred_x_ = -1;
-    content_changed();
-    ensure_caret_visible();
-    notify(EN_CHANGE);
+void GbkEditBox::redraw() {
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GbkEditBox::undo() {
-    // As the system's edit box: the bytes put back are selected.
-    if (const auto made = document_.undo()) {
-        document_.set_selection(made->pos, made->pos + made->inserted.size());
-        history_edit_done(*made);
-    }
+void GbkEditBox::put_on_clipboard(const Text& text) const {
+    set_clipboard_text(window_, text);
 }
 
-void GbkEditBox::redo() {
-    if (const auto made = document_.redo())
-        history_edit_done(*made);
-}
-
-void GbkEditBox::copy() const {
-    if (document_.has_selection())
-        set_clipboard_text(window_, selected_text());
-}
-
-void GbkEditBox::cut() {
-    if (!document_.has_selection())
-        return;
-    copy();
-    delete_selection();
-}
-
-void GbkEditBox::paste() {
-    document_.end_typing_run();
-    if (const std::optional<Text> pasted = clipboard_text(window_))
-        replace_selection(*pasted, false);
-}
-
-void GbkEditBox::select_all() {
-    set_selection(0, document_.text().size());
-}
-
-void GbkEditBox::delete_selection() {
-    document_.end_typing_run();
-    replace_selection({}, false);
-}
-
-void GbkEditBox::content_changed() {
-    if (top_.line >= document_.lines().line_count())
-        top_ = {document_.lines().line_count() - 1, 0};
-    top_.row = std::min(top_.row, layout_.rows_of(top_.line) - 1);
-    show_view();
+std::optional<Text> GbkEditBox::text_on_clipboard() {
+    return clipboard_text(window_);
 }
 
 void GbkEditBox::notify(WORD code) {

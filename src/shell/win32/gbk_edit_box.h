@@ -9,22 +9,23 @@
 // and lone LF and wrap at the box's width. The parent hears of changes as EN_CHANGE and of a
 // left double-click as kGbkEditDoubleClicked, both through WM_COMMAND.
 //
-// As the Qt box, it is the box and its content changes (gbk_edit_box.cpp), its screen
+// What it shares with the Qt box, its public face and the bookkeeping behind it, is
+// edit_box::Editor; here are the window and the Win32 calls, in the Qt box's shape: the window
+// class, the clipboard and the notifications (gbk_edit_box.cpp), its screen
 // (gbk_edit_box_view.cpp: scrolling, the scroll bar, the caret, painting) and the user's side
-// (gbk_edit_box_input.cpp: keys, mouse, input method, context menu); the rows its lines wrap
+// (gbk_edit_box_input.cpp: keys, mouse, input method, context menu). The rows its lines wrap
 // into come from the toolkit-free edit_box::RowLayout, measured with the box's font.
 
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "lookups/text.h"
-#include "shell/edit_box/edit_box_document.h"
+#include "shell/edit_box/edit_box_editor.h"
 #include "shell/edit_box/edit_box_row_layout.h"
-#include "shell/view/text_change.h"
 
 namespace zerlith {
 
@@ -32,38 +33,14 @@ namespace zerlith {
 inline constexpr WORD kGbkEditDoubleClicked = 0x0F01;
 inline constexpr wchar_t kGbkEditClassName[] = L"ZerlithGbkEdit";
 
-class GbkEditBox {
+class GbkEditBox : public edit_box::Editor {
   public:
     // A box child of `parent` with the control id `id`, empty, with nothing raised.
     static HWND create(HWND parent, int id, int x, int y, int width, int height);
     // The box behind a window of the class; nullptr for any other window.
     static GbkEditBox* of(HWND window);
 
-    const Text& text() const { return document_.text(); }
-    // Replaces the whole content, taking the text over; the caret goes to the start and the
-    // undo is emptied.
-    void set_text(Text text);
-    // Adds the bytes at the very end, whatever the caret and the selection, puts the caret
-    // after them and brings the end into view; the screen shows it at the next frame. Not
-    // entered into the undo.
-    void append(const Text& text);
-    // What the last change did: numbered among the box's changes, and an append or not.
-    const TextChange& last_change() const { return document_.last_change(); }
-
-    std::size_t caret_position() const { return document_.caret(); }
-    std::size_t anchor_position() const { return document_.anchor(); }
-    void set_selection(std::size_t anchor, std::size_t caret);
-    Text selected_text() const;
-    std::size_t first_visible_line() const { return top_.line; }
-    bool is_end_visible();
-
-    void undo();
-    void redo();
-    void cut();
-    void copy() const;
-    void paste();
-    void select_all();
-    void delete_selection();
+    bool is_end_visible() override;
 
   private:
     using RowPos = edit_box::RowPos;
@@ -86,13 +63,20 @@ class GbkEditBox {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
-    // Content changes.
-    void user_edit(std::size_t pos, std::size_t removed, std::string_view inserted, bool typing);
-    void replace_selection(std::string_view inserted, bool typing);
+    // The toolkit's side of the shared bookkeeping.
+    int rows_of(std::size_t line) override { return layout_.rows_of(line); }
+    void show_changed_content() override { show_view(); }
+    void ensure_caret_visible() override;
+    void redraw() override;
+    void tell_text_changed() override { notify(EN_CHANGE); }
+    void put_on_clipboard(const Text& text) const override;
+    std::optional<Text> text_on_clipboard() override;
+    void text_replaced() override { layout_.reset(); }
+    void bytes_replaced(std::size_t pos, std::size_t removed, std::size_t inserted) override {
+        layout_.update(pos, removed, inserted);
+    }
+
     void type_characters(const std::wstring& typed);
-    // The screen and the parent after an undo or a redo that made `made`.
-    void history_edit_done(const edit_box::Edit& made);
-    void content_changed();
     void notify(WORD code);
 
     // Rows and scrolling.
@@ -110,12 +94,10 @@ class GbkEditBox {
     void show_view();
     void show_at_next_frame();
     void show_frame();
-    void ensure_caret_visible();
     void sync_scroll_bar();
     void place_caret();
 
     // Caret movement and selection.
-    void move_caret(std::size_t pos, bool keep_anchor);
     void move_vertically(int rows, bool keep_anchor);
     void select_word_at(std::size_t pos);
     bool handle_key(WPARAM key);
@@ -130,14 +112,10 @@ class GbkEditBox {
     int line_height_ = 16;
     ScreenCharWidths widths_;
 
-    edit_box::Document document_;
     edit_box::RowLayout layout_;
-    int preferred_x_ = -1;
-    RowPos top_;
     bool focused_ = false;
     bool selecting_with_mouse_ = false;
     int wheel_remainder_ = 0;
-    bool appending_ = false;
     bool frame_pending_ = false;  // the frame timer is set
 };
 

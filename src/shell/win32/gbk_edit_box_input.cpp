@@ -34,12 +34,6 @@ int word_class(char16_t code) {
 
 }  // namespace
 
-void GbkEditBox::move_caret(std::size_t pos, bool keep_anchor) {
-    document_.move_caret(pos, keep_anchor);
-    ensure_caret_visible();
-    InvalidateRect(window_, nullptr, FALSE);
-}
-
 void GbkEditBox::move_vertically(int rows, bool keep_anchor) {
     if (preferred_x_ < 0)
         preferred_x_ = layout_.x_of_position(document_.caret());
@@ -73,10 +67,7 @@ void GbkEditBox::select_word_at(std::size_t pos) {
     std::size_t last = offset;
     while (last < bytes.size() && word_class(decode_char(bytes, last).code) == kind)
         last = next_char_boundary(bytes, last);
-    document_.set_selection(start + first, start + last);
-    preferred_x_ = -1;
-    ensure_caret_visible();
-    InvalidateRect(window_, nullptr, FALSE);
+    select_span(start + first, start + last);
 }
 
 bool GbkEditBox::handle_key(WPARAM key) {
