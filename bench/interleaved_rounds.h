@@ -14,11 +14,11 @@ inline double median(std::vector<double> ms) {
     return ms[ms.size() / 2];
 }
 
-// The medians of `rounds` figures of each kind, each timing itself and giving its
-// milliseconds. Each round takes every figure once, in an order that turns with the round, so
-// that a busy moment of the machine falls on all of them alike rather than on whichever one
-// was being taken then.
-inline std::vector<double> interleaved_medians_ms(
+// The milliseconds of `rounds` figures of each kind, each timing itself and giving its
+// milliseconds, by kind in the order taken. Each round takes every figure once, in an order
+// that turns with the round, so that a busy moment of the machine falls on all of them alike
+// rather than on whichever one was being taken then.
+inline std::vector<std::vector<double>> interleaved_rounds_ms(
     int rounds, const std::vector<std::function<double()>>& figures) {
     std::vector<std::vector<double>> ms(figures.size());
     for (int round = 0; round < rounds; ++round) {
@@ -27,8 +27,14 @@ inline std::vector<double> interleaved_medians_ms(
             ms[figure].push_back(figures[figure]());
         }
     }
+    return ms;
+}
+
+// The medians of interleaved_rounds_ms.
+inline std::vector<double> interleaved_medians_ms(
+    int rounds, const std::vector<std::function<double()>>& figures) {
     std::vector<double> medians;
-    for (const std::vector<double>& samples : ms)
+    for (const std::vector<double>& samples : interleaved_rounds_ms(rounds, figures))
         medians.push_back(median(samples));
     return medians;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The plain POSIX writes that the saves are measured beside: what the machine does anyway to
-// put bytes into a file, with the program's own write loop (write_all_at) and nothing else.
+// put bytes into a file, with the program's own write loop (OpenDataFile::write_all_at) and
+// nothing else.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/data_files/data_file_access_in_place_posix.h"
+#include "shell/data_files/open_data_file.h"
 
 namespace zerlith::bench {
 
@@ -18,7 +19,7 @@ namespace zerlith::bench {
 // before the close when `flushed`; false when any of it failed.
 inline bool write_new_file(const std::string& path, std::string_view bytes, bool flushed = false) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const bool written = descriptor >= 0 && write_all_at(descriptor, bytes, 0) &&
+    const bool written = descriptor >= 0 && OpenDataFile(descriptor).write_all_at(bytes, 0) &&
                          (!flushed || ::fsync(descriptor) == 0);
     if (descriptor >= 0)
         ::close(descriptor);
@@ -30,7 +31,7 @@ inline bool write_new_file(const std::string& path, std::string_view bytes, bool
 inline bool write_into_file(const std::string& path, std::string_view bytes, std::size_t offset,
                             bool flushed) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written = descriptor >= 0 && write_all_at(descriptor, bytes, offset) &&
+    const bool written = descriptor >= 0 && OpenDataFile(descriptor).write_all_at(bytes, offset) &&
                          (!flushed || ::fdatasync(descriptor) == 0);
     if (descriptor >= 0)
         ::close(descriptor);

@@ -1,12 +1,16 @@
 // The start-up of zerlith.exe as a user sees it, under Wine on the desktop the benchmark runs
 // on: from the process's creation until its window is on the screen, painted, and the program
 // waits for input. Beside it, in the same run: minimal_window.exe, which only shows one window
-// (what Wine costs to start any windowed program), and a plain read of the history files (what
-// the history adds at the least).
-//   win32_startup_bench [rounds]   prints "<figure> <median ms>" lines
+// (what Wine costs to start any windowed program), standard_controls_window.exe, the same window
+// with the system's standard controls and none of the program's code (what Wine costs for a
+// window like the main window), and a plain read of the history files (what the history adds
+// at the least).
+//   win32_startup_bench [rounds]   prints "<figure> <median ms>" lines, for the starts also
+//                                   the fastest round
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,21 +113,24 @@ int main(int argc, char** argv) {
 
     const std::string minimal_folder = own_folder();
     const std::string minimal = minimal_folder + "\\minimal_window.exe";
+    const std::string standard = minimal_folder + "\\standard_controls_window.exe";
     const std::string empty = program_folder("zerlith_startup_empty", "");
     const std::string full = program_folder("zerlith_startup_full", history_of(32 * kMiB));
     const auto started = [](const std::string& folder) {
         return [folder] { return start_until_shown(folder + "\\zerlith.exe", folder).value_or(0); };
     };
     if (!start_until_shown(minimal, minimal_folder) ||
+        !start_until_shown(standard, minimal_folder) ||
         !start_until_shown(empty + "\\zerlith.exe", empty)) {
         std::fputs("a program showed no window\n", stderr);
         return 1;
     }
 
     zerlith::Text copy;
-    const std::vector<double> ms = interleaved_medians_ms(
+    const std::vector<std::vector<double>> rounds_ms = interleaved_rounds_ms(
         rounds, {
                     [&] { return start_until_shown(minimal, minimal_folder).value_or(0); },
+                    [&] { return start_until_shown(standard, minimal_folder).value_or(0); },
                     started(empty),
                     [&] {
                         return timed_ms([&] {
@@ -133,13 +140,31 @@ int main(int argc, char** argv) {
                     },
                     started(full),
                 });
-    print("a window of minimal_window.exe (baseline)", ms[0]);
-    print("zerlith.exe with empty histories", ms[1]);
-    std::printf("%-48s %10.2f\n", "  ratio to minimal_window.exe", ms[1] / ms[0]);
-    print("read the two 32 MiB files (baseline)", ms[2]);
-    print("zerlith.exe with 2 x 32 MiB of history", ms[3]);
-    print("  the history adds", ms[3] - ms[1]);
-    std::printf("%-48s %10.2f\n", "  ratio to the read", (ms[3] - ms[1]) / ms[2]);
+    // The medians, and the fastest rounds: on a machine that other work keeps busy, the
+    // fastest start of each program is the one least delayed by that work.
+    std::vector<double> ms;
+    std::vector<double> fastest;
+    for (const std::vector<double>& samples : rounds_ms) {
+        ms.push_back(median(samples));
+        fastest.push_back(*std::min_element(samples.begin(), samples.end()));
+    }
+    std::printf("%-48s %10s    %10s\n", "", "median", "fastest");
+    const auto print_both = [&](const char* figure, std::size_t i) {
+        std::printf("%-48s %10.2f ms %10.2f ms\n", figure, ms[i], fastest[i]);
+    };
+    const auto print_ratio = [&](const char* figure, std::size_t i, std::size_t of) {
+        std::printf("%-48s %10.2f    %10.2f\n", figure, ms[i] / ms[of], fastest[i] / fastest[of]);
+    };
+    print_both("a window of minimal_window.exe (baseline)", 0);
+    print_both("standard_controls_window.exe (baseline)", 1);
+    print_both("zerlith.exe with empty histories", 2);
+    print_ratio("  ratio to minimal_window.exe", 2, 0);
+    print_ratio("  ratio to standard_controls_window.exe", 2, 1);
+    print_ratio("  standard_controls_window.exe to minimal", 1, 0);
+    print("read the two 32 MiB files (baseline)", ms[3]);
+    print("zerlith.exe with 2 x 32 MiB of history", ms[4]);
+    print("  the history adds", ms[4] - ms[2]);
+    std::printf("%-48s %10.2f\n", "  ratio to the read", (ms[4] - ms[2]) / ms[3]);
 
     remove_program_folder(empty);
     remove_program_folder(full);

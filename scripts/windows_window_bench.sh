@@ -4,8 +4,9 @@
 # 2 x 32 MiB of history, and under Wine a key typed into a 2 MB line and zerlith.exe started
 # until its window is shown. Each side prints its own baselines (a plain read or a copy of the
 # bytes, the same key in short lines, a plain write and replace, the empty program, a program
-# that only shows one window, and a plain read of the files). Wine runs on a desktop of its own
-# with a window manager (scripts/virtual_desktop.sh), as users have one. Build folders: as
+# that only shows one window, the same window with the system's standard controls and none of
+# the program's code, and a plain read of the files). Wine runs on a desktop of its own with a
+# window manager (scripts/virtual_desktop.sh), as users have one. Build folders: as
 # scripts/bench_builds.sh says. Usage: scripts/windows_window_bench.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."

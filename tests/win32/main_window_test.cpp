@@ -169,6 +169,33 @@ TEST_F(Win32MainWindowTest, EveryControlMatchesTheControlTable) {
     }
 }
 
+TEST_F(Win32MainWindowTest, EachParentStacksItsControlsInTheTabOrder) {
+    // From the top of each parent's stacking order to its bottom.
+    const struct {
+        HWND parent;
+        std::vector<Control> top_to_bottom;
+    } parents[] = {
+        {window_->window(),
+         {Control::域名编辑框, Control::pr按钮, Control::pr编辑框, Control::分组框3,
+          Control::多行编辑框, Control::分组框5, Control::标签, Control::分组框1,
+          Control::分组框2}},
+        {control(Control::分组框3),
+         {Control::多行域名编辑框, Control::延时组合框, Control::多行按钮, Control::标签1,
+          Control::气球提示框, Control::分组框4}},
+        {control(Control::分组框5), {Control::简单超文本框1, Control::状态框}},
+    };
+    for (const auto& row : parents) {
+        std::vector<HWND> expected;
+        for (const Control each : row.top_to_bottom)
+            expected.push_back(control(each));
+        std::vector<HWND> stacked;
+        for (HWND child = GetWindow(row.parent, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT))
+            stacked.push_back(child);
+        EXPECT_EQ(stacked, expected) << control_name(row.top_to_bottom.front());
+    }
+}
+
 TEST_F(Win32MainWindowTest, TheDelayBoxHoldsTheTenItemsUnpickedAndOpensTo160Pixels) {
     HWND box = control(Control::延时组合框);
     const auto& items = window_texts().delay_items;

@@ -2,7 +2,8 @@
 
 #include <commctrl.h>
 
-#include <map>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "runs/batch_run.h"
@@ -34,6 +35,20 @@ constexpr DWORD kMainWindowStyle =
 constexpr COLORREF kStatusTextColour = RGB(191, 0, 0);
 constexpr UINT_PTR kContainerSubclass = 1;
 
+// Every control from the top of the stacking order to its bottom; the stacking order is the
+// tab order. A new child window goes below its siblings, so that building the controls in this
+// order stacks them without moving one: each group box comes before the controls on it, and
+// controls that overlap keep the model's order (the frames of 分组框1, 2 and 4 lie under the
+// controls on them).
+constexpr Control kTopToBottom[] = {
+    Control::域名编辑框,     Control::pr按钮,     Control::pr编辑框,   Control::分组框3,
+    Control::多行域名编辑框, Control::延时组合框, Control::多行按钮,   Control::标签1,
+    Control::气球提示框,     Control::分组框4,    Control::多行编辑框, Control::分组框5,
+    Control::简单超文本框1,  Control::状态框,     Control::标签,       Control::分组框1,
+    Control::分组框2,
+};
+static_assert(std::size(kTopToBottom) == kControlCount);
+
 HINSTANCE instance() {
     return GetModuleHandleW(nullptr);
 }
@@ -54,6 +69,11 @@ void register_main_class() {
         return RegisterClassExW(&window_class) != 0;
     }();
     (void)registered;
+}
+
+const ControlModel& model_of(Control control) {
+    return *std::find_if(window_model().begin(), window_model().end(),
+                         [control](const ControlModel& each) { return each.control == control; });
 }
 
 HMENU id_of(Control control) {
@@ -107,7 +127,9 @@ struct MainWindow::Parts {
     Win32ViewOperations operations;
     HFONT button_font = song_font(kButtonFontPixels);
     HFONT domain_label_font = song_font(kDomainLabelFontPixels);
-    HFONT delay_label_font = song_font(kDelayLabelFontPixels);
+    // One font for the buttons and 标签1 while their heights agree.
+    HFONT delay_label_font =
+        kDelayLabelFontPixels == kButtonFontPixels ? button_font : song_font(kDelayLabelFontPixels);
 };
 
 MainWindow::MainWindow(UiThread& ui, PersistedState* state) : state_(state) {
@@ -121,7 +143,6 @@ MainWindow::MainWindow(UiThread& ui, PersistedState* state) : state_(state) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::procedure));
     build_controls();
-    stack_controls();
 }
 
 MainWindow::~MainWindow() {
@@ -149,81 +170,54 @@ void MainWindow::set_handlers(WindowEventHandlers handlers) {
 
 void MainWindow::build_controls() {
     bool all = true;
-    // Group boxes first, so that every child finds its parent.
-    for (const bool group_boxes : {true, false}) {
-        for (const ControlModel& model : window_model()) {
-            if ((model.kind == ControlKind::GroupBox) != group_boxes)
-                continue;
-            HWND parent = model.parent ? control(*model.parent) : window_;
-            HWND made = nullptr;
-            switch (model.kind) {
-                case ControlKind::MultiLineEdit:
-                    made = GbkEditBox::create(parent, control_id(model.control), model.place.x,
-                                              model.place.y, model.place.width, model.place.height);
-                    break;
-                case ControlKind::SingleLineEdit:
-                    made = make_single_line_box(model, parent);
-                    break;
-                case ControlKind::Button:
-                    made = make_caption_button(model, parent, parts_->button_font);
-                    break;
-                case ControlKind::ComboBox:
-                    made = DelayComboBox::create(model, parent);
-                    break;
-                case ControlKind::Label:
-                    made = make_label(model, parent,
-                                      model.control == Control::标签 ? parts_->domain_label_font
-                                                                     : parts_->delay_label_font);
-                    break;
-                case ControlKind::GroupBox:
-                    made = make_child(WS_EX_CONTROLPARENT, WC_BUTTONW, L"",
-                                      BS_GROUPBOX | WS_CLIPCHILDREN, model, parent);
-                    use_font(made, gui_font());
-                    // Group boxes that hold controls pass their controls' messages on.
-                    SetWindowSubclass(made, &MainWindow::container_procedure, kContainerSubclass,
-                                      reinterpret_cast<DWORD_PTR>(this));
-                    break;
-                case ControlKind::BalloonTooltip:
-                    // The balloon component itself is a popup of its own; this invisible
-                    // stand-in keeps its place in the model.
-                    made = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD, model.place.x,
-                                           model.place.y, model.place.width, model.place.height,
-                                           parent, id_of(model.control), instance(), nullptr);
-                    break;
-                case ControlKind::Hypertext:
-                    made = HypertextStrip::create(parent, control_id(model.control), model.place.x,
-                                                  model.place.y, model.place.width,
-                                                  model.place.height, strip_links());
-                    break;
-            }
-            all = all && made != nullptr;
-            parts_->controls.add(model.control, made);
+    for (const Control each : kTopToBottom) {
+        const ControlModel& model = model_of(each);
+        HWND parent = model.parent ? control(*model.parent) : window_;
+        HWND made = nullptr;
+        switch (model.kind) {
+            case ControlKind::MultiLineEdit:
+                made = GbkEditBox::create(parent, control_id(model.control), model.place.x,
+                                          model.place.y, model.place.width, model.place.height);
+                break;
+            case ControlKind::SingleLineEdit:
+                made = make_single_line_box(model, parent);
+                break;
+            case ControlKind::Button:
+                made = make_caption_button(model, parent, parts_->button_font);
+                break;
+            case ControlKind::ComboBox:
+                made = DelayComboBox::create(model, parent);
+                break;
+            case ControlKind::Label:
+                made = make_label(model, parent,
+                                  model.control == Control::标签 ? parts_->domain_label_font
+                                                                 : parts_->delay_label_font);
+                break;
+            case ControlKind::GroupBox:
+                made = make_child(WS_EX_CONTROLPARENT, WC_BUTTONW, L"",
+                                  BS_GROUPBOX | WS_CLIPCHILDREN, model, parent);
+                use_font(made, gui_font());
+                // Group boxes that hold controls pass their controls' messages on.
+                SetWindowSubclass(made, &MainWindow::container_procedure, kContainerSubclass,
+                                  reinterpret_cast<DWORD_PTR>(this));
+                break;
+            case ControlKind::BalloonTooltip:
+                // The balloon component itself is a popup of its own; this invisible
+                // stand-in keeps its place in the model.
+                made = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD, model.place.x, model.place.y,
+                                       model.place.width, model.place.height, parent,
+                                       id_of(model.control), instance(), nullptr);
+                break;
+            case ControlKind::Hypertext:
+                made = HypertextStrip::create(parent, control_id(model.control), model.place.x,
+                                              model.place.y, model.place.width, model.place.height,
+                                              strip_links());
+                break;
         }
+        all = all && made != nullptr;
+        parts_->controls.add(model.control, made);
     }
     all_controls_built_ = all;
-}
-
-void MainWindow::stack_controls() {
-    // The stacking order is the tab order. Controls that overlap keep the model's order (the
-    // frames of 分组框1, 2 and 4 lie under the controls on them).
-    const Control top_to_bottom[] = {
-        Control::域名编辑框,     Control::pr按钮,     Control::pr编辑框,   Control::分组框3,
-        Control::多行域名编辑框, Control::延时组合框, Control::多行按钮,   Control::标签1,
-        Control::气球提示框,     Control::分组框4,    Control::多行编辑框, Control::分组框5,
-        Control::简单超文本框1,  Control::状态框,     Control::标签,       Control::分组框1,
-        Control::分组框2,
-    };
-    // Each goes below the one placed before it among its siblings.
-    std::map<HWND, HWND> last_of_parent;
-    for (const Control each : top_to_bottom) {
-        HWND window = control(each);
-        if (window == nullptr)
-            continue;
-        HWND& above = last_of_parent[GetParent(window)];
-        SetWindowPos(window, above == nullptr ? HWND_TOP : above, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        above = window;
-    }
     focus_ = control(Control::域名编辑框);
 }
 

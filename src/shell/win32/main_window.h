@@ -59,8 +59,8 @@ class MainWindow {
     // A control's WM_COMMAND, WM_CTLCOLOR* or WM_SETCURSOR: true, with `result` set, when
     // handled here.
     bool handle_control_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+    // Builds the controls in their stacking order; sets focus_ to the first.
     void build_controls();
-    void stack_controls();
     void on_command(Control control, WORD code);
 
     std::shared_ptr<Parts> parts_;
