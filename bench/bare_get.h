@@ -1,6 +1,8 @@
 #pragma once
 // One plain GET with the platform's HTTP library and nothing around it, a benchmark's
 // baseline: libcurl on Linux (bare_get_curl.cpp), WinINet on Windows (bare_get_wininet.cpp).
+// Each is the cheapest GET its library makes with the program's connection policy (a new
+// connection for each GET), without the program's limits, deadlines, patterns or conversions.
 
 #include <string>
 
