@@ -50,9 +50,11 @@ class PatternObject {
     // pattern begins with single "." and plain bytes: "../img/pr/" gives "/img/pr/" at 2.
     // A search skips ahead to them with a plain byte search, which a pattern that starts
     // with "." would otherwise deny the engine; the matches found are the same.
+    // Where the pattern has no "\G", the engine tries only at the points where they lie.
     struct RequiredBytes {
         std::size_t offset = 0;
         std::string bytes;
+        bool tries_only_there = false;
     };
     static std::optional<RequiredBytes> required_bytes_of(std::string_view pattern);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -250,8 +251,9 @@ std::vector<std::vector<std::pair<long, long>>> searched(const std::string& patt
 }
 
 TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
-    // Patterns that start with "." and plain bytes are searched with a shortcut; the
-    // matches must be those of the plain search, assertions at the skip point included.
+    // Patterns that start with "." and plain bytes are searched with a shortcut, tried only
+    // where those bytes lie (one try after the other, several of them at overlapping points);
+    // the matches must be those of the plain search, assertions at the skip points included.
     const std::string patterns[] = {
         "../img/pr/([0-9]+$)",
         "..b",
@@ -271,6 +273,9 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "\xb0\xa1.",
         ".\xa1"
         "b",
+        "<strong>([0-9]*?)</strong>",
+        "aa(b)",
+        "a\\b",
     };
     const std::string texts[] = {
         "",
@@ -286,6 +291,9 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "ab\r\nb\na",
         "<b>axorg</b>1</span><b>a.org</b>2</span>",
         "xxxxxxxx",
+        "<strong>x</strong> <strong></strong><strong>12</strong><strong>3</strong>",
+        "aaab aab",
+        "a a-ab ab",
     };
     for (const std::string& pattern : patterns) {
         for (const std::string& text : texts) {
@@ -293,6 +301,21 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
                 << "pattern " << pattern << " text " << text;
         }
     }
+}
+
+// The tries at the required bytes share one limit of Boost's, as the engine's own scan of
+// every point does: four tries that Boost allows one by one but not together end the search
+// before the match at the end, as Boost's plain search gives up there.
+TEST(PatternObject, TriesAtRequiredBytesShareBoostsLimit) {
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += "x" + std::string(12, 'a') + " ";
+    text += "xy";
+    EXPECT_THROW(reference_search_all("x(a*)*y", text), std::runtime_error);
+    EXPECT_TRUE(searched("x(a*)*y", text).empty());
+    const std::string one_try = "x" + std::string(12, 'a') + " xy";
+    EXPECT_EQ(searched("x(a*)*y", one_try), reference_search_all("x(a*)*y", one_try));
+    EXPECT_EQ(searched("x(a*)*y", one_try).size(), 1u);
 }
 
 // Only a possessive repeat before a comment hangs Boost's parser: a plain repeat, or a "+"
