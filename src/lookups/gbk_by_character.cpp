@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -107,33 +108,39 @@ std::size_t decode(const unsigned char* at, const unsigned char* end, std::uint3
     return count;
 }
 
-// Past the ASCII bytes from `at` on, read eight at a time.
-const unsigned char* past_ascii(const unsigned char* at, const unsigned char* end) {
-    for (; end - at >= 8; at += 8) {
+// Copies the ASCII bytes from `at` on to `written`, eight at a time, and moves both past them.
+// Eight bytes are stored where fewer are ASCII (the rest is written over next): `written`
+// never runs ahead of `at`, so the room is there.
+void copy_ascii_run(const unsigned char*& at, const unsigned char* end, char*& written) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (end - at >= 8) {
         std::uint64_t block = 0;
         std::memcpy(&block, at, sizeof block);
-        if (block & 0x8080808080808080u)
-            break;
+        std::memcpy(written, &block, sizeof block);
+        const std::uint64_t high = block & kHighBits;
+        const std::size_t ascii =
+            high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        at += ascii;
+        written += ascii;
+        if (ascii < 8)
+            return;
     }
     while (at < end && *at < 0x80)
-        ++at;
-    return at;
+        *written++ = static_cast<char>(*at++);
 }
 
 }  // namespace
 
 std::optional<ByteSet> utf8_to_gbk_by_character(std::string_view utf8) {
-    static const bool copy_ascii = ascii_stays();
+    // The blocks are read lowest address first in the low byte.
+    static const bool copy_ascii = std::endian::native == std::endian::little && ascii_stays();
     ByteSet out(utf8.size(), '\0');
     char* written = out.data();
     const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = at + utf8.size();
     while (at < end) {
         if (copy_ascii && *at < 0x80) {
-            const unsigned char* const run_end = past_ascii(at, end);
-            std::memcpy(written, at, static_cast<std::size_t>(run_end - at));
-            written += run_end - at;
-            at = run_end;
+            copy_ascii_run(at, end, written);
             continue;
         }
         std::uint32_t code_point = 0;
