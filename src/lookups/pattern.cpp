@@ -327,10 +327,11 @@ bool PatternObject::create(std::string_view pattern) {
     }
 }
 
-std::vector<SearchResult> PatternObject::search_all(std::string_view text) const {
+std::vector<SearchResult> PatternObject::search_all(std::string_view text,
+                                                    std::size_t most_matches) const {
     std::vector<SearchResult> results;
     const std::string_view searched = up_to_first_zero(text);
-    if (!regex_ || searched.empty())
+    if (!regex_ || searched.empty() || most_matches == 0)
         return results;
 
     const char* const begin = searched.data();
@@ -349,7 +350,7 @@ std::vector<SearchResult> PatternObject::search_all(std::string_view text) const
             if (!found)
                 break;
             results.push_back(to_search_result(match, begin));
-            if (match[0].second == start)
+            if (results.size() >= most_matches || match[0].second == start)
                 break;
             start = match[0].second;
         }

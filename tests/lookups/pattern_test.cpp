@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
-
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lookups/pattern.h"
 #include "lookups/thread_cpu_time.h"
@@ -49,6 +51,30 @@ std::string first_group(const std::string& pattern, const std::string& text) {
     p.create(pattern);
     const auto results = p.search_all(text);
     return results.empty() ? "<no match>" : group_text(results.front(), text, 1);
+}
+
+// A search of all for at most n matches gives the first n of the whole search of all.
+TEST(PatternObject, SearchForAtMostSomeMatchesGivesTheFirstOfAll) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a", "banana"},
+        {"(b|ab)", "xab ab b"},
+        {"x*", "axxb"},
+        {"<strong>([0-9]*?)</strong>", "<strong>x</strong><strong>1</strong><strong></strong>"},
+        {"\\d+", "no digits"},
+    };
+    for (const auto& [pattern, text] : cases) {
+        PatternObject p;
+        ASSERT_TRUE(p.create(pattern));
+        const std::vector<SearchResult> all = p.search_all(text);
+        for (std::size_t most = 0; most <= all.size() + 1; ++most) {
+            const std::vector<SearchResult> first = p.search_all(text, most);
+            ASSERT_EQ(first.size(), std::min(most, all.size())) << pattern << " " << most;
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                EXPECT_EQ(first[i].groups.at(0).start, all[i].groups.at(0).start);
+                EXPECT_EQ(first[i].groups.at(0).length, all[i].groups.at(0).length);
+            }
+        }
+    }
 }
 
 TEST(PatternObject, CompileFailureLeavesTheObjectEmptyAndFindingNothing) {
