@@ -9,6 +9,8 @@
 
 namespace zerlith::e2e {
 
+using testing::ToolResult;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,16 +59,19 @@ std::optional<std::string> clipboard_text(const DesktopSession& desktop) {
 }
 
 ClipboardManager::ClipboardManager(const DesktopSession& desktop)
-    : process_(StartOptions{
-          .argv = {"csd-clipboard"},
+    : process_(testing::ChildProcess::Options{
+          .program = "csd-clipboard",
+          .arguments = {},
           .environment =
               [&] {
                   std::vector<std::string> environment = desktop.tool_environment();
                   environment.push_back("NO_AT_BRIDGE=1");  // no accessibility bus to look for
                   return environment;
               }(),
-          .folder = {},
-          .output_file = {},
+          .environment_alone = true,
+          .working_directory = {},
+          .output_file = testing::null_device(),
+          .error_file = {},
           .pass_fd = -1,
       }) {
     const auto deadline = Clock::now() + kStartDeadline;

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "e2e/child_process.h"
 #include "e2e/desktop_session.h"
+#include "support/child_process.h"
 
 struct xcb_connection_t;
 
@@ -35,7 +35,7 @@ class ClipboardManager {
     const std::string& failure() const { return failure_; }
 
   private:
-    ChildProcess process_;
+    testing::ChildProcess process_;
     std::string failure_;
 };
 

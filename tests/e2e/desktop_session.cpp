@@ -1,15 +1,26 @@
 #include "e2e/desktop_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace zerlith::e2e {
+
+using testing::ChildProcess;
+using testing::environment_value;
+using testing::run_tool;
+using testing::ToolResult;
 
 namespace {
 
@@ -52,8 +63,48 @@ void end_gracefully(std::unique_ptr<ChildProcess>& child) {
         ::kill(child->pid(), SIGTERM);
         child->wait_for_exit(kGraceToEnd);
     }
-    child->kill_and_reap();
+    child->kill();
+    child->wait_for_end();
     child.reset();
+}
+
+// Makes the test process the one that inherits the orphans of the programs it starts (the
+// programs' own children, such as a web page opener run detached), so they can be reaped.
+void adopt_orphans() {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+// Kills and reaps every child the test process still has, started or adopted.
+void end_every_child() {
+    const pid_t self = ::getpid();
+    std::vector<pid_t> children;
+    if (DIR* processes = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(processes)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0')
+                continue;
+            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // pid (name) state ppid ...; the name may hold blanks and parentheses.
+            const std::size_t name_end = line.rfind(')');
+            if (name_end == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(name_end + 1));
+            char state = 0;
+            long parent = 0;
+            rest >> state >> parent;
+            if (parent == self)
+                children.push_back(static_cast<pid_t>(pid));
+        }
+        ::closedir(processes);
+    }
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 }  // namespace
@@ -96,12 +147,15 @@ void DesktopSession::start_server() {
         failure_ = "no pipe for the display number";
         return;
     }
-    server_ = std::make_unique<ChildProcess>(StartOptions{
-        .argv = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 "-noreset"},
+    server_ = std::make_unique<ChildProcess>(testing::ChildProcess::Options{
+        .program = "Xvfb",
+        .arguments = {"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                      "-noreset"},
         .environment = {"PATH=" + environment_value("PATH")},
-        .folder = {},
+        .environment_alone = true,
+        .working_directory = {},
         .output_file = folder_ / "xvfb.log",
+        .error_file = {},
         .pass_fd = pipe_fds[1],
     });
     ::close(pipe_fds[1]);
@@ -132,13 +186,16 @@ void DesktopSession::start_server() {
 }
 
 void DesktopSession::start_window_manager() {
-    window_manager_ = std::make_unique<ChildProcess>(StartOptions{
-        .argv = {"openbox", "--sm-disable"},
+    window_manager_ = std::make_unique<ChildProcess>(testing::ChildProcess::Options{
+        .program = "openbox",
+        .arguments = {"--sm-disable"},
         .environment = {"DISPLAY=" + display_, "PATH=" + environment_value("PATH"),
                         "HOME=" + folder_ / "home", "XDG_CONFIG_HOME=" + folder_ / "home/.config",
                         "XDG_CACHE_HOME=" + folder_ / "home/.cache"},
-        .folder = folder_.path().string(),
+        .environment_alone = true,
+        .working_directory = folder_.path().string(),
         .output_file = folder_ / "openbox.log",
+        .error_file = {},
         .pass_fd = -1,
     });
     // The manager is up once it has announced itself on the root window.

@@ -24,6 +24,9 @@
 #include "support/temp_folder.h"
 
 namespace zerlith::e2e {
+
+using testing::ExitStatus;
+using testing::ToolResult;
 namespace {
 
 namespace fs = std::filesystem;

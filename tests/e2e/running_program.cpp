@@ -7,6 +7,11 @@
 
 namespace zerlith::e2e {
 
+using testing::environment_value;
+using testing::ExitStatus;
+using testing::run_tool;
+using testing::ToolResult;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -50,24 +55,20 @@ std::optional<int> number_after(const std::string& text, const std::string& labe
     return value;
 }
 
-std::vector<std::string> command_line(const std::string& program,
-                                      const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return argv;
-}
-
 }  // namespace
 
 RunningProgram::RunningProgram(const DesktopSession& desktop, const InstalledProgram& installed,
                                const std::string& proxy_url, const std::string& working_folder,
                                const std::vector<std::string>& arguments)
     : desktop_(desktop),
-      process_(StartOptions{
-          .argv = command_line(installed.program_file(), arguments),
+      process_(testing::ChildProcess::Options{
+          .program = installed.program_file(),
+          .arguments = arguments,
           .environment = program_environment(desktop, installed, proxy_url),
-          .folder = working_folder,
+          .environment_alone = true,
+          .working_directory = working_folder,
           .output_file = installed.log_file(),
+          .error_file = {},
           .pass_fd = -1,
       }) {}
 

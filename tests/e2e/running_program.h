@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
 #include "e2e/desktop_session.h"
 #include "e2e/installed_program.h"
+#include "support/child_process.h"
 
 namespace zerlith::e2e {
 
@@ -71,7 +71,7 @@ class RunningProgram {
     // Alt+F4, which the window manager turns into a close request for the active window.
     ::testing::AssertionResult close_through_window_manager();
 
-    std::optional<ExitStatus> wait_for_exit(std::chrono::milliseconds at_most);
+    std::optional<testing::ExitStatus> wait_for_exit(std::chrono::milliseconds at_most);
     bool running() { return process_.running(); }
     pid_t pid() const { return process_.pid(); }
     // Its stdout and stderr, for failure messages.
@@ -84,7 +84,7 @@ class RunningProgram {
     ::testing::AssertionResult xdotool(const std::vector<std::string>& arguments);
 
     const DesktopSession& desktop_;
-    ChildProcess process_;
+    testing::ChildProcess process_;
     std::string window_;
 };
 

@@ -72,7 +72,7 @@ struct InstallForUser : ::testing::Test {
 
 TEST_F(InstallForUser, DesktopEntryPassesDesktopFileValidate) {
     ASSERT_FALSE(installed.desktop_entry().empty());
-    const e2e::ToolResult validated = e2e::run_tool(
+    const testing::ToolResult validated = testing::run_tool(
         {"bash", "-c", "exec desktop-file-validate \"$0\" 2>&1", installed.desktop_entry()},
         base_environment(installed.home_folder()), kToolDeadline);
     EXPECT_TRUE(validated.succeeded()) << validated.output;
@@ -82,10 +82,10 @@ TEST_F(InstallForUser, DesktopEntryPassesDesktopFileValidate) {
 
 TEST_F(InstallForUser, MetainfoPassesPedanticAppstreamValidation) {
     ASSERT_FALSE(installed.metainfo().empty());
-    const e2e::ToolResult validated =
-        e2e::run_tool({"bash", "-c", "exec appstreamcli validate --pedantic --no-net \"$0\" 2>&1",
-                       installed.metainfo()},
-                      base_environment(installed.home_folder()), kToolDeadline);
+    const testing::ToolResult validated = testing::run_tool(
+        {"bash", "-c", "exec appstreamcli validate --pedantic --no-net \"$0\" 2>&1",
+         installed.metainfo()},
+        base_environment(installed.home_folder()), kToolDeadline);
     EXPECT_TRUE(validated.succeeded()) << validated.output;
     // No issue of any severity, pedantic ones included: "E: ", "W: ", "I: " or "P: " lines.
     for (const std::string& line : lines_of(validated.output))
@@ -123,10 +123,10 @@ TEST_F(InstallForUser, ReportProgramIsBesideTheProgramOnTheLauncherPathAndAnActi
     write_file(
         installed.data_folder() + "/pr2.txt",
         testing::gbk(" 域名： example.org\r\n\r\n PR：3\r\n\r\n =====   报告完毕  =====\r\n\r\n"));
-    const e2e::ToolResult exported =
-        e2e::run_tool({"bash", "-c", "cd \"$1\" && exec \"$0\" --no-open", report_launcher,
-                       installed.elsewhere_folder()},
-                      base_environment(installed.home_folder()), kToolDeadline);
+    const testing::ToolResult exported =
+        testing::run_tool({"bash", "-c", "cd \"$1\" && exec \"$0\" --no-open", report_launcher,
+                           installed.elsewhere_folder()},
+                          base_environment(installed.home_folder()), kToolDeadline);
     ASSERT_TRUE(exported.succeeded()) << exported.output;
     const std::string table =
         read_file(installed.program_folder() + "/reports/history.csv").value_or("");
@@ -179,14 +179,14 @@ TEST_F(InstallForUser, WindowShowsTheInstalledIconsAndTheClassTheEntryNames) {
     ASSERT_TRUE(program.wait_for_window());
 
     // WM_CLASS(STRING) = "zerlith", "zerlith": instance, then class.
-    const e2e::ToolResult window_class = program.window_property("WM_CLASS");
+    const testing::ToolResult window_class = program.window_property("WM_CLASS");
     ASSERT_TRUE(window_class.succeeded());
     const std::string wm_class = desktop_entry_value(entry_text(installed), "StartupWMClass");
     ASSERT_FALSE(wm_class.empty());
     EXPECT_NE(window_class.output.find(", \"" + wm_class + "\"\n"), std::string::npos)
         << window_class.output;
 
-    const e2e::ToolResult net_wm_icon = program.window_property("_NET_WM_ICON", "32c");
+    const testing::ToolResult net_wm_icon = program.window_property("_NET_WM_ICON", "32c");
     ASSERT_TRUE(net_wm_icon.succeeded());
     const std::vector<QImage> shown = net_wm_icon_images(net_wm_icon.output);
     std::set<int> shown_sides;
@@ -224,7 +224,7 @@ TEST_F(InstallForUser, InstallingAgainKeepsTheData) {
     write_file(installed.data_folder() + "/pr.txt", history);
     write_file(installed.data_folder() + "/url.txt", "example.com\r\nexample.org");
 
-    const e2e::ToolResult again = installed.install_again();
+    const testing::ToolResult again = installed.install_again();
     ASSERT_TRUE(again.succeeded()) << again.output;
 
     EXPECT_EQ(read_file(installed.data_folder() + "/pr.txt"), history);
@@ -242,10 +242,10 @@ TEST_F(InstallForUser, UninstallRemovesWhatWasInstalledAndKeepsTheData) {
     for (const auto& [name, bytes] : data)
         write_file(installed.data_folder() + "/" + name, bytes);
     // An upgrade first, over the data.
-    const e2e::ToolResult again = installed.install_again();
+    const testing::ToolResult again = installed.install_again();
     ASSERT_TRUE(again.succeeded()) << again.output;
 
-    const e2e::ToolResult uninstalled = installed.uninstall();
+    const testing::ToolResult uninstalled = installed.uninstall();
     ASSERT_TRUE(uninstalled.succeeded()) << uninstalled.output;
 
     for (const auto& [name, bytes] : data)
@@ -263,7 +263,7 @@ TEST_F(InstallForUser, UninstallRemovesWhatWasInstalledAndKeepsTheData) {
 }
 
 TEST_F(InstallForUser, UninstallKeepsAnEmptyDataFolder) {
-    const e2e::ToolResult uninstalled = installed.uninstall();
+    const testing::ToolResult uninstalled = installed.uninstall();
     ASSERT_TRUE(uninstalled.succeeded()) << uninstalled.output;
     EXPECT_TRUE(fs::is_directory(installed.data_folder()));
     EXPECT_TRUE(installed.files_under_prefix().empty());
@@ -281,7 +281,7 @@ TEST(InstallUnderSudo, IsRefusedAndInstallsNothing) {
                                            "--build-dir", ZERLITH_BUILD_DIR};
     std::vector<std::string> environment = base_environment(folder / "home");
     environment.push_back("SUDO_USER=someone");
-    const e2e::ToolResult refused = e2e::run_tool(argv, environment, kToolDeadline);
+    const testing::ToolResult refused = testing::run_tool(argv, environment, kToolDeadline);
     ASSERT_TRUE(refused.status.has_value());
     EXPECT_FALSE(refused.succeeded());
     EXPECT_FALSE(fs::exists(folder.path() / "prefix"));

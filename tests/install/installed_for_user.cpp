@@ -33,7 +33,7 @@ InstalledForUser::InstalledForUser() {
     install_result_ = install_again();
 }
 
-e2e::ToolResult InstalledForUser::run_script(
+testing::ToolResult InstalledForUser::run_script(
     const std::vector<std::string>& arguments,
     const std::vector<std::string>& extra_environment) const {
     std::vector<std::string> argv = {"bash", "-c", "exec bash \"$0\" \"$@\" 2>&1",
@@ -41,14 +41,14 @@ e2e::ToolResult InstalledForUser::run_script(
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = base_environment(home_folder());
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
-    return e2e::run_tool(argv, environment, kScriptDeadline);
+    return testing::run_tool(argv, environment, kScriptDeadline);
 }
 
-e2e::ToolResult InstalledForUser::install_again() const {
+testing::ToolResult InstalledForUser::install_again() const {
     return run_script({"--prefix", prefix(), "--build-dir", ZERLITH_BUILD_DIR});
 }
 
-e2e::ToolResult InstalledForUser::uninstall() const {
+testing::ToolResult InstalledForUser::uninstall() const {
     return run_script({"--uninstall", "--prefix", prefix()});
 }
 
@@ -85,10 +85,10 @@ std::string desktop_entry_value(const std::string& entry_text, const std::string
 }
 
 std::vector<std::string> base_environment(const std::string& home) {
-    std::vector<std::string> environment = {"PATH=" + e2e::environment_value("PATH"),
+    std::vector<std::string> environment = {"PATH=" + testing::environment_value("PATH"),
                                             "HOME=" + home, "LANG=C.UTF-8"};
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        const std::string value = e2e::environment_value(name);
+        const std::string value = testing::environment_value(name);
         if (!value.empty())
             environment.push_back(std::string(name) + "=" + value);
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace zerlith::install {
@@ -19,12 +19,12 @@ class InstalledForUser {
     // Runs the install; see install_result() for how it went.
     InstalledForUser();
 
-    const e2e::ToolResult& install_result() const { return install_result_; }
+    const testing::ToolResult& install_result() const { return install_result_; }
     // scripts/install.sh with these arguments, its stdout and stderr together.
-    e2e::ToolResult run_script(const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& extra_environment = {}) const;
-    e2e::ToolResult install_again() const;
-    e2e::ToolResult uninstall() const;
+    testing::ToolResult run_script(const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& extra_environment = {}) const;
+    testing::ToolResult install_again() const;
+    testing::ToolResult uninstall() const;
 
     std::string prefix() const { return root_ / "prefix"; }
     std::string program_folder() const { return prefix() + "/lib/zerlith"; }
@@ -41,7 +41,7 @@ class InstalledForUser {
 
   private:
     testing::TempFolder root_;
-    e2e::ToolResult install_result_;
+    testing::ToolResult install_result_;
 };
 
 // The value of `key` in the [Desktop Entry] group of a desktop entry's text; "" when absent.

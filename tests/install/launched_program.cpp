@@ -16,9 +16,11 @@ constexpr auto kToolDeadline = std::chrono::seconds(30);
 constexpr const char* kTypingDelayMs = "40";
 
 // The scratch folder made ready before the program starts: bin/xdg-open and runtime/.
-e2e::StartOptions start_options(const e2e::DesktopSession& desktop, const std::string& launcher,
-                                const std::string& working_folder, const std::string& home,
-                                const testing::TempFolder& scratch) {
+testing::ChildProcess::Options start_options(const e2e::DesktopSession& desktop,
+                                             const std::string& launcher,
+                                             const std::string& working_folder,
+                                             const std::string& home,
+                                             const testing::TempFolder& scratch) {
     fs::create_directories(scratch.path() / "bin");
     fs::create_directories(scratch.path() / "runtime");
     fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -30,20 +32,23 @@ e2e::StartOptions start_options(const e2e::DesktopSession& desktop, const std::s
     std::vector<std::string> environment = {
         "DISPLAY=" + desktop.display(),
         "QT_QPA_PLATFORM=xcb",
-        "PATH=" + scratch / "bin" + ":" + e2e::environment_value("PATH"),
+        "PATH=" + scratch / "bin" + ":" + testing::environment_value("PATH"),
         "HOME=" + home,
         "XDG_RUNTIME_DIR=" + scratch / "runtime",
         "LANG=C.UTF-8",
     };
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-        const std::string value = e2e::environment_value(name);
+        const std::string value = testing::environment_value(name);
         if (!value.empty())
             environment.push_back(std::string(name) + "=" + value);
     }
-    return {.argv = {launcher},
+    return {.program = launcher,
+            .arguments = {},
             .environment = environment,
-            .folder = working_folder,
+            .environment_alone = true,
+            .working_directory = working_folder,
             .output_file = scratch / "program.log",
+            .error_file = {},
             .pass_fd = -1};
 }
 
@@ -65,7 +70,7 @@ LaunchedProgram::LaunchedProgram(const e2e::DesktopSession& desktop, const std::
                    << "the program ended before its window was shown:\n"
                    << output();
         if (window_.empty()) {
-            const e2e::ToolResult found =
+            const testing::ToolResult found =
                 desktop_.x_tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
                                  std::to_string(process_.pid()), "--name", "ZerlithV3\\.1"},
                                 kToolDeadline);
@@ -89,8 +94,8 @@ LaunchedProgram::LaunchedProgram(const e2e::DesktopSession& desktop, const std::
 }
 
 std::string LaunchedProgram::framed_place() const {
-    const e2e::ToolResult extents = window_property("_NET_FRAME_EXTENTS");
-    const e2e::ToolResult info = desktop_.x_tool({"xwininfo", "-id", window_}, kToolDeadline);
+    const testing::ToolResult extents = window_property("_NET_FRAME_EXTENTS");
+    const testing::ToolResult info = desktop_.x_tool({"xwininfo", "-id", window_}, kToolDeadline);
     if (!extents.succeeded() || extents.output.find(" = ") == std::string::npos ||
         !info.succeeded() || info.output.find("IsViewable") == std::string::npos)
         return {};
@@ -98,8 +103,8 @@ std::string LaunchedProgram::framed_place() const {
     return info.output.substr(from, info.output.find("Border width:") - from);
 }
 
-e2e::ToolResult LaunchedProgram::window_property(const std::string& name,
-                                                 const std::string& format) const {
+testing::ToolResult LaunchedProgram::window_property(const std::string& name,
+                                                     const std::string& format) const {
     // xprop shows no more than 250,000 bytes of a property unless told: the icon of 256
     // pixels alone is 262,144.
     std::vector<std::string> argv = {"xprop", "-len", "16777216", "-id", window_};

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "e2e/child_process.h"
 #include "e2e/desktop_session.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace zerlith::install {
@@ -24,12 +24,13 @@ class LaunchedProgram {
         std::chrono::milliseconds at_most = std::chrono::seconds(60));
     const std::string& window() const { return window_; }
     // What xprop prints of one property of the window, with -notype and `format` when given.
-    e2e::ToolResult window_property(const std::string& name, const std::string& format = "") const;
+    testing::ToolResult window_property(const std::string& name,
+                                        const std::string& format = "") const;
 
     ::testing::AssertionResult click(int x, int y);
     ::testing::AssertionResult type(const std::string& ascii_text);
     ::testing::AssertionResult close_through_window_manager();
-    std::optional<e2e::ExitStatus> wait_for_exit(std::chrono::milliseconds at_most) {
+    std::optional<testing::ExitStatus> wait_for_exit(std::chrono::milliseconds at_most) {
         return process_.wait_for_exit(at_most);
     }
     std::string output() const { return process_.output(); }
@@ -41,7 +42,7 @@ class LaunchedProgram {
 
     const e2e::DesktopSession& desktop_;
     testing::TempFolder scratch_;  // the stand-in opener, the runtime folder and the log
-    e2e::ChildProcess process_;
+    testing::ChildProcess process_;
     std::string window_;
 };
 

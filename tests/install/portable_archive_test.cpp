@@ -25,10 +25,10 @@ constexpr auto kPackDeadline = std::chrono::minutes(5);
 // it unpacked to, or "" when that failed.
 std::string packed_and_unpacked(const testing::TempFolder& folder) {
     const std::vector<std::string> environment = base_environment(folder / "home");
-    const e2e::ToolResult packed =
-        e2e::run_tool({"bash", "-c", "exec cpack --config \"$0\" -B \"$1\" 2>&1",
-                       ZERLITH_BUILD_DIR "/CPackConfig.cmake", folder / "out"},
-                      environment, kPackDeadline);
+    const testing::ToolResult packed =
+        testing::run_tool({"bash", "-c", "exec cpack --config \"$0\" -B \"$1\" 2>&1",
+                           ZERLITH_BUILD_DIR "/CPackConfig.cmake", folder / "out"},
+                          environment, kPackDeadline);
     EXPECT_TRUE(packed.succeeded()) << packed.output;
     std::vector<fs::path> archives;
     std::error_code error;
@@ -41,9 +41,9 @@ std::string packed_and_unpacked(const testing::TempFolder& folder) {
         return {};
     }
     fs::create_directories(folder.path() / "unpacked");
-    const e2e::ToolResult unpacked =
-        e2e::run_tool({"tar", "-xzf", archives.front().string(), "-C", folder / "unpacked"},
-                      environment, kPackDeadline);
+    const testing::ToolResult unpacked =
+        testing::run_tool({"tar", "-xzf", archives.front().string(), "-C", folder / "unpacked"},
+                          environment, kPackDeadline);
     EXPECT_TRUE(unpacked.succeeded()) << unpacked.output;
     std::vector<fs::path> top;
     for (const auto& entry : fs::directory_iterator(folder / "unpacked", error))
@@ -64,7 +64,8 @@ TEST(PortableArchive, IsTheProgramsFolderWithItsDataFolderLicenceAndNote) {
     std::set<std::string> entries;
     for (const auto& entry : fs::directory_iterator(program_folder))
         entries.insert(entry.path().filename().string());
-    EXPECT_EQ(entries, (std::set<std::string>{"zerlith", "zerlith-report", "data", "LICENSE", "README.txt"}));
+    EXPECT_EQ(entries, (std::set<std::string>{"zerlith", "zerlith-report", "data", "LICENSE",
+                                              "README.txt"}));
     EXPECT_TRUE(fs::is_directory(program_folder + "/data"));
     EXPECT_TRUE(fs::is_empty(program_folder + "/data"));
     EXPECT_EQ(::access((program_folder + "/zerlith").c_str(), X_OK), 0);

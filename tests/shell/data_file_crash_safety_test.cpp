@@ -1,139 +1,84 @@
-// Saves are crash-safe: a save killed at any moment leaves the data file with its old text or
-// its new one whole, and at most its temporary file beside it, which the next save of the
-// file takes away; a save that fails leaves the file as it was and no temporary file.
+// Saves are crash-safe, on both builds alike: a save killed at any moment leaves the data
+// file with its old text or its new one whole (for an append, the old text and part of the
+// piece), and at most its temporary file beside it, which the next save of the file takes
+// away; a save that fails leaves the file as it was and no temporary file.
 //
 // A real child process (save_stream_child) saves a stream of large texts, or a history grown
-// by appends with now and then a whole new text, over data/pr.txt until it is killed with
-// SIGKILL; the file it leaves is then checked against the texts the
-// child reported to have begun and finished saving.
+// by appends with now and then a whole new text, over data/pr.txt until it is killed
+// (SIGKILL on POSIX, TerminateProcess on Windows) at a moment each case picks; the file it
+// leaves is then checked against what the child reported to have begun and finished saving.
+// POSIX's own cases are data_file_crash_safety_posix_test.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "save_stream.h"
 #include "save_stream_reports.h"
+#include "saving_child.h"
 #include "shell/data_files/data_files.h"
 #include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace zerlith {
 namespace {
 
-using testing::append_text;
-using testing::history_change_is_append;
-using testing::history_text;
-using testing::HistoryRoundOutcome;
-using testing::is_allowed_history_state;
-using testing::kAppendPieceBytes;
-using testing::names_in;
-using testing::parse_reports;
-using testing::read_file;
-using testing::Reports;
-using testing::save_in_progress;
-using testing::stream_index_named_by;
-using testing::stream_text;
-using testing::TempFolder;
-using testing::write_file;
-
-constexpr const char* kChildProgram = ZERLITH_SAVE_STREAM_CHILD;
-constexpr int kRounds = 50;
-
-// A child still running when the test is done with it (a failed assertion) is killed and
-// waited for, so none outlives the test.
-using testing::ChildProcess;
-
-std::unique_ptr<ChildProcess> spawn_child(const std::vector<std::string>& arguments) {
-    auto child = std::make_unique<ChildProcess>(ChildProcess::Options{.program = kChildProgram,
-                                                                      .arguments = arguments,
-                                                                      .environment = {},
-                                                                      .working_directory = {},
-                                                                      .error_file = {}});
-    if (!child->started())
-        ADD_FAILURE() << "cannot start " << kChildProgram;
-    return child;
-}
-
-// Whether the file's bytes are exactly text `index` of the stream (absent for nullopt), and
-// if not, what they are instead; never the bytes themselves, which run to megabytes.
-::testing::AssertionResult holds_text(const std::optional<std::string>& content, std::uint64_t seed,
-                                      std::optional<std::uint64_t> index) {
-    if (!index) {
-        if (!content)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the file exists (" << content->size() << " bytes) though no save had finished";
-    }
-    if (!content)
-        return ::testing::AssertionFailure() << "the file is missing; expected text " << *index;
-    const std::string expected = stream_text(seed, *index);
-    if (*content == expected)
-        return ::testing::AssertionSuccess();
-    const auto named = stream_index_named_by(*content, seed);
-    std::size_t first_difference = 0;
-    while (first_difference < content->size() && first_difference < expected.size() &&
-           (*content)[first_difference] == expected[first_difference])
-        ++first_difference;
-    auto failure = ::testing::AssertionFailure();
-    failure << "expected text " << *index << " whole (" << expected.size() << " bytes); the file"
-            << " holds " << content->size() << " bytes, differing from it at byte "
-            << first_difference << ", ";
-    if (!named)
-        return failure << "and begins with no header of the stream";
-    const std::string text_it_names = stream_text(seed, *named);
-    return failure << "and begins as text " << *named << " ("
-                   << (*content == text_it_names ? "whole" : "not whole") << ")";
-}
-
-::testing::AssertionResult holds_one_of(const std::optional<std::string>& content,
-                                        std::uint64_t seed, std::optional<std::uint64_t> old_index,
-                                        std::uint64_t new_index) {
-    if (content && stream_index_named_by(*content, seed) == new_index)
-        return holds_text(content, seed, new_index);
-    return holds_text(content, seed, old_index);
-}
-
-// The names in data/ other than the data file itself.
-std::vector<std::string> others_in(const std::string& data_folder) {
-    std::vector<std::string> others;
-    for (const std::string& name : names_in(data_folder)) {
-        if (name != "pr.txt")
-            others.push_back(name);
-    }
-    return others;
-}
+using namespace testing;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 // The one name a save of pr.txt gives its temporary file.
 constexpr const char* kTemporaryName = ".pr.txt.tmp";
 
-bool is_temporary_of_target(const std::string& data_folder, const std::string& name) {
-    struct stat status {};
-    return name == kTemporaryName && ::lstat((data_folder + "/" + name).c_str(), &status) == 0 &&
-           S_ISREG(status.st_mode);
-}
+enum class Saves {
+    // Whole texts of the save stream, 1 to 8 MiB each.
+    WholeTexts,
+    // A box's history as years of use make it: appends of the piece alone, of a few bytes up
+    // to 2 MiB, and every eighth change a whole new text.
+    History,
+};
 
-enum class KillPoint {
-    // After a random while, wherever the child is then.
+enum class KillMoment {
+    // A random while after it reports beginning its first save (however long the start
+    // took), wherever the child is then.
     AnyMoment,
     // While a save's temporary file stands: the child is stopped at random moments until it
     // is caught so, then killed while stopped.
     InsideASave,
+    // A random few milliseconds after it reports beginning an append of a large piece (or a
+    // whole save): within it or just after.
+    JustAfterALargePiece,
+    JustAfterAWholeSave,
 };
+
+struct KillCase {
+    const char* what;
+    Saves saves;
+    KillMoment moment;
+    int most_milliseconds;  // how long after the start or the report the kill may fall
+    int rounds;
+    friend void PrintTo(const KillCase& c, std::ostream* out) { *out << c.what; }
+};
+
+const KillCase kKillCases[] = {
+    {"whole texts killed at any moment", Saves::WholeTexts, KillMoment::AnyMoment, 300, 25},
+    {"whole texts killed inside a save", Saves::WholeTexts, KillMoment::InsideASave, 150, 25},
+    {"a history killed at any moment", Saves::History, KillMoment::AnyMoment, 200, 200},
+    {"a history killed inside a large piece", Saves::History, KillMoment::JustAfterALargePiece, 2,
+     20},
+    {"a history killed inside a whole save", Saves::History, KillMoment::JustAfterAWholeSave, 20,
+     20},
+};
+
+std::string text_of(Saves saves, std::uint64_t seed, std::uint64_t index) {
+    return saves == Saves::WholeTexts ? stream_text(seed, index) : history_text(seed, index);
+}
 
 // Stops the child at random moments until one falls inside a save, and leaves it stopped;
 // false when the child ended before that.
@@ -144,7 +89,7 @@ bool stop_inside_a_save(ChildProcess& child, const std::string& data_folder,
     // child that is never caught so in thousands of stops keeps none while it saves.
     constexpr int kStops = 5000;
     for (int stop = 0; stop < kStops; ++stop) {
-        std::this_thread::sleep_for(std::chrono::microseconds(pause_microseconds(random)));
+        std::this_thread::sleep_for(microseconds(pause_microseconds(random)));
         if (!child.stop()) {
             ADD_FAILURE() << "the child ended by itself or cannot be stopped";
             return false;
@@ -158,323 +103,160 @@ bool stop_inside_a_save(ChildProcess& child, const std::string& data_folder,
     return false;
 }
 
+// Waits until the child reports beginning change `number`, keeping what it read in `read`.
+bool wait_for_the_beginning_of(ChildProcess& child, std::uint64_t number, std::string& read) {
+    const std::string beginning = "b " + std::to_string(number);
+    while (const std::optional<std::string> line = child.read_line(std::chrono::minutes(2))) {
+        read += *line + "\n";
+        if (*line == beginning)
+            return true;
+    }
+    ADD_FAILURE() << "the child never began change " << number;
+    return false;
+}
+
+// Lets the child run until the case's moment; what it reported meanwhile goes to `read`.
+bool run_until_the_moment(const KillCase& c, ChildProcess& child, const std::string& data,
+                          std::mt19937_64& random, std::string& read) {
+    std::uniform_int_distribution<int> within(0, c.most_milliseconds * 1000);
+    constexpr std::uint64_t kLargePieces[] = {3, 6, 9, 15, 18, 21};
+    std::uniform_int_distribution<std::size_t> large_piece(0, std::size(kLargePieces) - 1);
+    std::uniform_int_distribution<std::uint64_t> whole_save(1, 3);
+    switch (c.moment) {
+        case KillMoment::AnyMoment:
+            if (!wait_for_the_beginning_of(child, c.saves == Saves::WholeTexts ? 0 : 1, read))
+                return false;
+            break;
+        case KillMoment::InsideASave:
+            std::this_thread::sleep_for(microseconds(within(random)));
+            return stop_inside_a_save(child, data, random);
+        case KillMoment::JustAfterALargePiece:
+            if (!wait_for_the_beginning_of(child, kLargePieces[large_piece(random)], read))
+                return false;
+            break;
+        case KillMoment::JustAfterAWholeSave:
+            if (!wait_for_the_beginning_of(child, kHistoryWholeEvery * whole_save(random), read))
+                return false;
+            break;
+    }
+    std::this_thread::sleep_for(microseconds(within(random)));
+    return true;
+}
+
 struct RoundOutcome {
-    bool killed_inside_a_save = false;
+    bool inside_a_whole_save = false;
+    bool inside_a_piece = false;
     bool file_absent = false;
 };
 
-void run_round(KillPoint point, std::uint64_t seed, std::mt19937_64& random,
+void run_round(const KillCase& c, std::uint64_t seed, std::mt19937_64& random,
                RoundOutcome& outcome) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string data = folder / "data";
-    const std::string target = data + "/pr.txt";
-    ASSERT_TRUE(std::filesystem::create_directory(data));
+    const std::string target = path_in(data, "pr.txt");
+    ASSERT_TRUE(create_folder(data));
 
-    const auto child = spawn_child({"stream", folder.path().string(), std::to_string(seed)});
+    const auto child = start_saving_child(
+        {c.saves == Saves::WholeTexts ? "stream" : "history", target, std::to_string(seed)});
     ASSERT_TRUE(child->started());
-    if (point == KillPoint::AnyMoment) {
-        std::uniform_int_distribution<int> run_microseconds(0, 300'000);
-        std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-    } else {
-        std::uniform_int_distribution<int> run_microseconds(0, 150'000);
-        std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-        ASSERT_TRUE(stop_inside_a_save(*child, data, random));
-    }
-    ASSERT_TRUE(child->kill());
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(child->read_to_end());
-    ASSERT_FALSE(reports.failed) << "a save of the stream failed";
+    std::string read;
+    ASSERT_TRUE(run_until_the_moment(c, *child, data, random, read));
+    const std::optional<Reports> reports = kill_and_collect(*child, read);
+    ASSERT_TRUE(reports);
 
     const std::optional<std::string> content = read_file(target);
     const std::vector<std::string> leftovers = others_in(data);
-    const std::optional<std::uint64_t> in_progress = save_in_progress(reports);
+    const std::optional<std::uint64_t> in_progress = save_in_progress(*reports);
     outcome.file_absent = !content;
-    outcome.killed_inside_a_save = !leftovers.empty();
+    outcome.inside_a_whole_save = !leftovers.empty();
 
-    // A kill cannot clean up: the save it cut off may leave its temporary file, hidden beside
-    // the target, holding the start of the text being saved. Nothing else is ever there.
+    // A kill cannot clean up: the whole save it cut off may leave its temporary file, hidden
+    // beside the target, holding the start of the text being saved. Nothing else is ever
+    // there.
     ASSERT_LE(leftovers.size(), 1u);
     for (const std::string& name : leftovers) {
-        EXPECT_TRUE(is_temporary_of_target(data, name)) << name;
+        EXPECT_EQ(name, kTemporaryName);
         ASSERT_TRUE(in_progress) << "a temporary file " << name << " outside any save";
-        const std::optional<std::string> partial = read_file(data + "/" + name);
-        ASSERT_TRUE(partial);
-        const std::string being_saved = stream_text(seed, *in_progress);
-        EXPECT_TRUE(partial->size() <= being_saved.size() &&
+        const std::optional<std::string> partial = read_file(path_in(data, name));
+        const std::string being_saved = text_of(c.saves, seed, *in_progress);
+        EXPECT_TRUE(partial && partial->size() <= being_saved.size() &&
                     being_saved.compare(0, partial->size(), *partial) == 0)
-            << "the temporary file " << name << " (" << partial->size()
-            << " bytes) is not the start of text " << *in_progress;
+            << "the temporary file " << name << " is not the start of text " << *in_progress;
     }
-    if (point == KillPoint::InsideASave) {
+    if (c.moment == KillMoment::InsideASave) {
         ASSERT_EQ(leftovers.size(), 1u) << "the child was killed while a temporary file stood";
     }
 
-    if (!leftovers.empty()) {
-        // Killed before the rename: the file is still the last saved text.
-        EXPECT_TRUE(holds_text(content, seed, reports.saved));
-    } else if (in_progress) {
-        // Killed while saving, maybe after the rename: the old text or the new one.
-        EXPECT_TRUE(holds_one_of(content, seed, reports.saved, *in_progress));
+    if (c.saves == Saves::History) {
+        HistoryRoundOutcome history;
+        EXPECT_TRUE(is_allowed_history_state(content, seed, reports->saved.value_or(0), in_progress,
+                                             history));
+        outcome.inside_a_piece = history.inside_a_piece;
+    } else if (in_progress && leftovers.empty() &&
+               stream_index_named_by(content.value_or(""), seed) == in_progress) {
+        // Killed while saving, after the rename: the new text.
+        EXPECT_TRUE(holds_text(content, seed, in_progress));
     } else {
-        EXPECT_TRUE(holds_text(content, seed, reports.saved));
+        // Before the rename (its temporary file may stand): the last saved text.
+        EXPECT_TRUE(holds_text(content, seed, reports->saved));
     }
 
     // The next save, by another process, goes through, takes away what the kill left and
     // leaves nothing of its own.
-    const std::uint64_t next = reports.began ? *reports.began + 1 : 0;
-    const std::string next_text = stream_text(seed, next);
     DataFiles files;
-    ASSERT_TRUE(files.save_text(target, next_text));
-    EXPECT_TRUE(holds_text(read_file(target), seed, next));
+    if (c.saves == Saves::History) {
+        const std::uint64_t next = reports->began.value_or(0) + 1;
+        ASSERT_TRUE(files.save_change(target, history_text(seed, next),
+                                      {.number = next, .appended_at = std::nullopt}));
+        EXPECT_TRUE(read_file(target) == history_text(seed, next)) << "the next save";
+    } else {
+        const std::uint64_t next = reports->began ? *reports->began + 1 : 0;
+        ASSERT_TRUE(files.save_text(target, stream_text(seed, next)));
+        EXPECT_TRUE(holds_text(read_file(target), seed, next));
+    }
     EXPECT_EQ(others_in(data), std::vector<std::string>{}) << "litter after the next save";
 }
 
-TEST(DataFileCrashSafety, SaveKilledAtRandomPointsLeavesOneWholeTextOfTheStream) {
+class SaveKilled : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(SaveKilled, LeavesTheOldTextOrTheNewOneAndNothingTheNextSaveLeaves) {
+    const KillCase& c = GetParam();
     const std::uint64_t base_seed = std::random_device{}();
     SCOPED_TRACE("base seed " + std::to_string(base_seed));
     std::mt19937_64 random(base_seed);
-    int inside_a_save = 0;
+    int inside_a_whole_save = 0;
+    int inside_a_piece = 0;
     int absent = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const KillPoint point = round % 2 == 0 ? KillPoint::AnyMoment : KillPoint::InsideASave;
+    for (int round = 0; round < c.rounds; ++round) {
         const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
-        SCOPED_TRACE("round " + std::to_string(round) + ", stream seed " + std::to_string(seed));
+        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         RoundOutcome outcome;
-        run_round(point, seed, random, outcome);
+        run_round(c, seed, random, outcome);
         if (HasFatalFailure())
             return;
-        inside_a_save += outcome.killed_inside_a_save ? 1 : 0;
+        inside_a_whole_save += outcome.inside_a_whole_save ? 1 : 0;
+        inside_a_piece += outcome.inside_a_piece ? 1 : 0;
         absent += outcome.file_absent ? 1 : 0;
     }
-    std::printf("%d rounds: %d killed inside a save, %d before the first save ended\n", kRounds,
-                inside_a_save, absent);
-    EXPECT_GE(inside_a_save, kRounds / 2);
+    std::printf(
+        "%d rounds: %d killed inside a whole save, %d inside an appended piece, %d "
+        "before the first save ended\n",
+        c.rounds, inside_a_whole_save, inside_a_piece, absent);
 }
 
-// A file with a second name is saved in place, which a kill can cut short. Saved as a
-// history grows, by appends, it holds the last text saved, or that text followed by part of
-// the piece being appended: never less, never anything else.
-void run_append_round(std::uint64_t seed, std::mt19937_64& random, bool& cut_short) {
-    TempFolder folder;
-    const std::string data = folder / "data";
-    const std::string target = data + "/pr.txt";
-    const std::string other_name = folder / "pr-link.txt";
-    ASSERT_TRUE(std::filesystem::create_directory(data));
-    write_file(target, "");
-    std::filesystem::create_hard_link(target, other_name);
-
-    const auto child = spawn_child({"appends", folder.path().string(), std::to_string(seed)});
-    ASSERT_TRUE(child->started());
-    std::uniform_int_distribution<int> run_microseconds(0, 300'000);
-    std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-    ASSERT_TRUE(child->kill());
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(child->read_to_end());
-    ASSERT_FALSE(reports.failed) << "a save of the stream failed";
-
-    const std::uint64_t saved = reports.saved.value_or(0);
-    const std::optional<std::string> content = read_file(target);
-    ASSERT_TRUE(content);
-    const std::string next = append_text(seed, saved + 1);
-    const std::size_t least = saved * kAppendPieceBytes;
-    const std::size_t most = save_in_progress(reports) ? next.size() : least;
-    EXPECT_TRUE(content->size() >= least && content->size() <= most &&
-                next.compare(0, content->size(), *content) == 0)
-        << "the file holds " << content->size() << " bytes; " << saved << " pieces were saved ("
-        << least << " bytes), " << most << " bytes at most";
-    cut_short = content->size() != least && content->size() != next.size();
-    EXPECT_TRUE(read_file(other_name) == content) << "the other name shows another file";
-    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
-}
-
-TEST(DataFileCrashSafety, AnAppendSavedInPlaceAndKilledLeavesTheOldTextAndPartOfThePiece) {
-    constexpr int kAppendRounds = 20;
-    const std::uint64_t base_seed = std::random_device{}();
-    SCOPED_TRACE("base seed " + std::to_string(base_seed));
-    std::mt19937_64 random(base_seed);
-    int cut_short = 0;
-    for (int round = 0; round < kAppendRounds; ++round) {
-        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
-        SCOPED_TRACE("round " + std::to_string(round) + ", stream seed " + std::to_string(seed));
-        bool this_cut_short = false;
-        run_append_round(seed, random, this_cut_short);
-        if (HasFatalFailure())
-            return;
-        cut_short += this_cut_short ? 1 : 0;
-    }
-    std::printf("%d rounds: %d killed while a piece was half written\n", kAppendRounds, cut_short);
-}
-
-// A box's saves as years of use make them: appends of the piece alone into the file, and
-// now and then a whole new text, killed at random moments. The file holds the text of the
-// last completed save, or, when a save was under way, the text it was saving, or for an
-// append that text cut inside its new piece; never less, never anything else.
-void run_history_round(std::uint64_t seed, std::mt19937_64& random, HistoryRoundOutcome& outcome) {
-    TempFolder folder;
-    const std::string data = folder / "data";
-    const std::string target = data + "/pr.txt";
-    ASSERT_TRUE(std::filesystem::create_directory(data));
-
-    const auto child = spawn_child({"history", folder.path().string(), std::to_string(seed)});
-    ASSERT_TRUE(child->started());
-    std::uniform_int_distribution<int> run_microseconds(0, 200'000);
-    std::this_thread::sleep_for(std::chrono::microseconds(run_microseconds(random)));
-    ASSERT_TRUE(child->kill());
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the child ended by itself, status " << status;
-    const Reports reports = parse_reports(child->read_to_end());
-    ASSERT_FALSE(reports.failed) << "a save of the history failed";
-
-    const std::uint64_t saved = reports.saved.value_or(0);
-    const std::optional<std::uint64_t> in_progress = save_in_progress(reports);
-    EXPECT_TRUE(is_allowed_history_state(read_file(target), seed, saved, in_progress, outcome));
-
-    // At most the temporary file of a whole save that the kill cut off, holding the start
-    // of the text being saved.
-    const std::vector<std::string> leftovers = others_in(data);
-    ASSERT_LE(leftovers.size(), 1u);
-    for (const std::string& name : leftovers) {
-        EXPECT_TRUE(is_temporary_of_target(data, name)) << name;
-        ASSERT_TRUE(in_progress) << "a temporary file " << name << " outside any save";
-        const std::optional<std::string> partial = read_file(data + "/" + name);
-        const std::string being_saved = history_text(seed, *in_progress);
-        EXPECT_TRUE(partial && partial->size() <= being_saved.size() &&
-                    being_saved.compare(0, partial->size(), *partial) == 0)
-            << "the temporary file " << name << " is not the start of change " << *in_progress;
-        outcome.inside_a_whole_save = true;
-    }
-
-    // Another process takes over: its first save writes the whole text and clears the rest.
-    const std::uint64_t next = reports.began.value_or(0) + 1;
-    DataFiles files;
-    ASSERT_TRUE(files.save_change(target, history_text(seed, next),
-                                  {.number = next, .appended_at = std::nullopt}));
-    EXPECT_TRUE(read_file(target) == history_text(seed, next)) << "the next save";
-    EXPECT_EQ(others_in(data), std::vector<std::string>{}) << "litter after the next save";
-}
-
-TEST(DataFileCrashSafety, AHistorySavedByAppendsAndKilledAtRandomMomentsLosesNoCompletedSave) {
-    constexpr int kHistoryRounds = 200;
-    const std::uint64_t base_seed = std::random_device{}();
-    SCOPED_TRACE("base seed " + std::to_string(base_seed));
-    std::mt19937_64 random(base_seed);
-    int inside_a_piece = 0;
-    int inside_a_whole_save = 0;
-    for (int round = 0; round < kHistoryRounds; ++round) {
-        const std::uint64_t seed = base_seed * 1000 + static_cast<std::uint64_t>(round);
-        SCOPED_TRACE("round " + std::to_string(round) + ", history seed " + std::to_string(seed));
-        HistoryRoundOutcome outcome;
-        run_history_round(seed, random, outcome);
-        if (HasFatalFailure())
-            return;
-        inside_a_piece += outcome.inside_a_piece ? 1 : 0;
-        inside_a_whole_save += outcome.inside_a_whole_save ? 1 : 0;
-    }
-    std::printf("%d rounds: %d killed inside an appended piece, %d inside a whole save\n",
-                kHistoryRounds, inside_a_piece, inside_a_whole_save);
-}
-
-// A save that fails leaves the file and the folder exactly as they were.
-struct FailedSave : ::testing::Test {
-    TempFolder folder;
-    std::string data = folder / "data";
-    std::string target = data + "/pr.txt";
-    std::string old_text = stream_text(1, 0);
-    std::string new_text = stream_text(1, 1);
-    DataFiles files;
-
-    void SetUp() override { ASSERT_TRUE(std::filesystem::create_directory(data)); }
-};
-
-TEST_F(FailedSave, OverAFileReadOnlyByItsBits) {
-    write_file(target, old_text);
-    testing::make_read_only(target);
-    EXPECT_FALSE(files.save_text(target, new_text));
-    EXPECT_TRUE(holds_text(read_file(target), 1, 0));
-    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
-    struct stat status {};
-    ASSERT_EQ(::stat(target.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0444u);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, SaveKilled, ::testing::ValuesIn(kKillCases));
 
 TEST_F(FailedSave, OverADirectory) {
-    ASSERT_TRUE(std::filesystem::create_directory(target));
-    write_file(target + "/inside.txt", old_text);
-    EXPECT_FALSE(files.save_text(target, new_text));
-    EXPECT_TRUE(std::filesystem::is_directory(target));
+    ASSERT_TRUE(create_folder(target));
+    write_file(path_in(target, "inside.txt"), old_text);
+    EXPECT_FALSE(DataFiles().save_text(target, new_text));
     EXPECT_EQ(names_in(target), std::vector<std::string>{"inside.txt"});
     EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
 }
 
 TEST_F(FailedSave, InAMissingFolder) {
-    const std::string elsewhere = folder / "missing/pr.txt";
-    EXPECT_FALSE(files.save_text(elsewhere, new_text));
-    EXPECT_EQ(names_in(folder.path().string()), std::vector<std::string>{"data"});
-}
-
-// The write itself fails part-way: the child may write files of 64 KiB at most, and the
-// text is at least 1 MiB.
-TEST_F(FailedSave, WhenWritingFailsPartWay) {
-    const std::string small_old_text = "an old text\r\n";
-    write_file(target, small_old_text);
-    const auto child =
-        spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
-    ASSERT_TRUE(child->started());
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
-    const std::optional<std::string> content = read_file(target);
-    ASSERT_TRUE(content);
-    // Compared whole, printed by size: a failure would otherwise print a megabyte.
-    EXPECT_TRUE(*content == small_old_text) << "the file holds " << content->size() << " bytes";
-    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
-}
-
-// An append that fails part-way (the file size limit, as a full disk fails it: a short
-// write, then an error) cuts the file back to the text saved before, and the next change
-// saves the whole text: a new file.
-TEST_F(FailedSave, AnAppendThatFailsPartWay) {
-    constexpr std::size_t kLimit = 64 * 1024;
-    const auto child =
-        spawn_child({"append-limited", folder.path().string(), std::to_string(kLimit)});
-    ASSERT_TRUE(child->started());
-    const std::string output = child->read_to_end();
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
-    std::istringstream lines(output);
-    std::string word;
-    std::string whole_inode;
-    int appended = -1;
-    std::string size_after_append;
-    int next_saved = -1;
-    std::string next_inode;
-    lines >> word >> whole_inode >> word >> appended >> size_after_append >> word >> next_saved >>
-        next_inode;
-    ASSERT_TRUE(lines) << output;
-    const std::string short_old_text = "an old text\r\n";
-    EXPECT_EQ(appended, 0) << "the append beyond the limit reported success";
-    EXPECT_EQ(size_after_append, std::to_string(short_old_text.size()));
-    EXPECT_EQ(next_saved, 1);
-    EXPECT_NE(next_inode, whole_inode) << "the next change was appended, not saved whole";
-    const std::optional<std::string> content = read_file(target);
-    EXPECT_TRUE(content == short_old_text + std::string(2 * kLimit, 'x') + "the next piece\r\n")
-        << (content ? std::to_string(content->size()) + " bytes" : "no file");
-    EXPECT_EQ(names_in(data), std::vector<std::string>{"pr.txt"});
-}
-
-TEST_F(FailedSave, WhenWritingFailsPartWayWithNoOldFile) {
-    const auto child =
-        spawn_child({"limited", folder.path().string(), std::to_string(64 * 1024), "1"});
-    ASSERT_TRUE(child->started());
-    const int status = child->wait_for_end();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save reported success";
-    EXPECT_EQ(names_in(data), std::vector<std::string>{});
+    EXPECT_FALSE(DataFiles().save_text(path_in(folder / "missing", "pr.txt"), new_text));
+    EXPECT_EQ(names_in(std::string(folder.path())), std::vector<std::string>{"data"});
 }
 
 }  // namespace

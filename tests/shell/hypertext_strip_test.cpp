@@ -12,7 +12,7 @@
 #include "lookups/gbk_conversion.h"
 #include "shell/model/site_links.h"
 #include "shell/qt/screen_text.h"
-#include "shell/qt/web_browser.h"
+#include "shell/view/web_browser.h"
 
 namespace zerlith {
 namespace {

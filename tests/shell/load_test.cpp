@@ -127,8 +127,11 @@ struct NumberedServices {
     testing::ChildProcess process{{.program = ZERLITH_NUMBERED_SERVICES,
                                    .arguments = {},
                                    .environment = {},
+                                   .environment_alone = false,
                                    .working_directory = {},
-                                   .error_file = folder / "services-stderr.txt"}};
+                                   .output_file = {},
+                                   .error_file = folder / "services-stderr.txt",
+                                   .pass_fd = -1}};
     std::string base_url = process.read_line(60s).value_or("");
 };
 

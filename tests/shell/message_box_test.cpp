@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -200,30 +199,6 @@ TEST(MessageBoxFromWorkerTest, AfterTheHandOverIsClosedNothingIsShown) {
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(answer, -1);
-    EXPECT_TRUE(visible_boxes().empty());
-}
-
-TEST(MessageBoxHookTest, RecordsEveryRequestAndAnswersAtOnceOnAnyThread) {
-    UiThread ui;
-    std::mutex mutex;
-    std::vector<MessageBoxRequest> seen;
-    set_message_box_hook([&](const MessageBoxRequest& request) {
-        const std::lock_guard lock(mutex);
-        seen.push_back(request);
-        return 0;
-    });
-    EXPECT_EQ(show_message_box(ui, "from ui", 0, "t1"), 0);
-    std::thread worker([&] { EXPECT_EQ(show_message_box(ui, "from worker", 0, "t2"), 0); });
-    worker.join();  // no box and no hand-over: the worker is answered without the UI
-    set_message_box_hook({});
-
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].text, "from ui");
-    EXPECT_EQ(seen[0].title, "t1");
-    EXPECT_TRUE(seen[0].from_ui_thread);
-    EXPECT_EQ(seen[1].text, "from worker");
-    EXPECT_EQ(seen[1].title, "t2");
-    EXPECT_FALSE(seen[1].from_ui_thread);
     EXPECT_TRUE(visible_boxes().empty());
 }
 

@@ -3,7 +3,6 @@
 // the real program's window as it is without them. The title and the place of the window,
 // which only a window system shows, are the desktop test's (tests/e2e).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <ostream>
@@ -21,7 +20,7 @@ using namespace std::chrono_literals;
 // What the driven program says of its window, started with `arguments`.
 std::string window_started_with(const std::vector<std::string>& arguments) {
     const testing::ProgramFolder installed(ZERLITH_DRIVEN_PROGRAM);
-    testing::ChildProcess::Options options = installed.program({{"QT_QPA_PLATFORM", "offscreen"}});
+    testing::ChildProcess::Options options = installed.program({"QT_QPA_PLATFORM=offscreen"});
     options.arguments = arguments;
     testing::ChildProcess zerlith(options);
     if (!zerlith.started() || zerlith.read_line(120s) != "shown")
@@ -29,8 +28,8 @@ std::string window_started_with(const std::vector<std::string>& arguments) {
     zerlith.write_line("window");
     const std::string description = zerlith.read_line(60s).value_or("no answer");
     zerlith.write_line("close");
-    const std::optional<int> status = zerlith.wait_for_exit(60s);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    const std::optional<testing::ExitStatus> status = zerlith.wait_for_exit(60s);
+    if (!status || !status->succeeded())
         return "did not end cleanly after: " + description;
     return description;
 }

@@ -1,103 +1,92 @@
-// The program's folder: the program file's path cut at its last separator. On Linux the path
-// is file-system bytes (UTF-8) and is cut at its last "/" byte; a probe copied into real
-// folders with Chinese names finds the data/ beside it from any working directory.
+// The program's folder on both builds: the program file's path cut at its last separator,
+// and a probe that starts as the program does, copied into folders with names of letters,
+// Chinese characters and accented letters (whose bytes an ANSI or GBK reading would split
+// wrongly), finds its folder from any working directory and loads and saves the data beside
+// it. Each build adds its own cases beside these (program_location_linux_test.cpp,
+// tests/windows/program_location_windows_test.cpp).
 #include "shell/program/program_location.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "shell/program_in_a_folder.h"
 #include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "support/files.h"
 
 namespace zerlith {
-namespace {
+namespace testing {
 
-using namespace std::chrono_literals;
-using testing::TempFolder;
-using testing::write_file;
+void expect_the_probe_uses_the_data_beside_it(const ScratchFolder& folder, const std::string& app) {
+    const std::string elsewhere = folder / "elsewhere";
+    const std::string beside = path_in(app, "data");
+    for (const std::string& made : {beside, elsewhere, path_in(elsewhere, "data")})
+        ASSERT_TRUE(create_folder(made)) << made;
+    write_file(path_in(beside, "url.txt"), "beside.com");
+    write_file(path_in(elsewhere, path_in("data", "url.txt")), "elsewhere.com");
+    // The probe's own name is one a GBK reading cuts wrongly too (誠 is D5 5C).
+    const std::string probe = path_in(app, program_file_name("誠"));
+    ASSERT_TRUE(copy_program(helper_program("program_location_probe"), probe)) << probe;
 
-constexpr const char* kProbe = ZERLITH_PROGRAM_LOCATION_PROBE;
-
-struct PathCase {
-    const char* what;
-    const char* path;
-    const char* folder;
-};
-
-void PrintTo(const PathCase& c, std::ostream* out) {
-    *out << c.what;
+    const ToolResult run =
+        run_to_end(command(probe, {"typed.com"}, elsewhere), std::chrono::minutes(1));
+    EXPECT_TRUE(run.succeeded()) << run.output;
+    std::string output = run.output;
+    std::erase(output, '\r');
+    EXPECT_EQ(output, app + "\nbeside.com\nsaved\n");
+    EXPECT_EQ(read_file(path_in(beside, "url.txt")), "typed.com");
+    // The first start's files of 0 bytes, and nothing else.
+    EXPECT_EQ(read_file(path_in(beside, "pr.txt")), "");
+    EXPECT_EQ(read_file(path_in(beside, "pr2.txt")), "");
+    EXPECT_EQ(names_in(beside), (std::vector<std::string>{"pr.txt", "pr2.txt", "url.txt"}));
+    EXPECT_EQ(names_in(path_in(elsewhere, "data")), std::vector<std::string>{"url.txt"});
+    EXPECT_EQ(read_file(path_in(elsewhere, path_in("data", "url.txt"))), "elsewhere.com");
 }
 
-// UTF-8, as Linux file names are.
-const PathCase kLinuxPaths[] = {
-    {"plain", "/opt/zerlith/zerlith", "/opt/zerlith"},
-    {"in the root", "/zerlith", "/"},
-    {"no separator", "zerlith", ""},
-    {"one Chinese character", "/opt/站/zerlith", "/opt/站"},
-    {"three Chinese characters", "/home/李/权重器/zerlith", "/home/李/权重器"},
-    {"Chinese file name", "/opt/z/站长工具", "/opt/z"},
-};
+}  // namespace testing
 
-class LinuxProgramFolder : public ::testing::TestWithParam<PathCase> {};
+namespace {
 
-TEST_P(LinuxProgramFolder, IsThePathBeforeItsLastSlashByte) {
+class ProgramFolderOfItsFile : public ::testing::TestWithParam<testing::ProgramPathCase> {};
+
+TEST_P(ProgramFolderOfItsFile, IsThePathBeforeItsLastSeparator) {
     EXPECT_EQ(folder_of_program_file(GetParam().path), GetParam().folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LinuxProgramFolder, ::testing::ValuesIn(kLinuxPaths));
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramFolderOfItsFile,
+                         ::testing::ValuesIn(testing::program_paths()));
 
-struct FolderNameCase {
+// Chinese characters are three bytes in UTF-8, all of them 0x80 or more: read as GBK pairs,
+// an odd number of them swallows the separator that follows. "Café" read as GBK swallows it
+// with é's byte 0xE9; 誠 is D5 5C in GBK, and a cut at the last 0x5C byte of a GBK path left
+// the folder and D5.
+struct FolderName {
     const char* what;
     const char* name;  // UTF-8
+    friend void PrintTo(const FolderName& c, std::ostream* out) { *out << c.what; }
 };
 
-void PrintTo(const FolderNameCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
-// Every Chinese character is three bytes in UTF-8, all of them 0x80 or more: read as GBK
-// pairs, an odd number of them swallows the "/" that follows.
-const FolderNameCase kFolderNames[] = {
+const FolderName kFolderNames[] = {
     {"plain", "zerlith"},
     {"one Chinese character", "站"},
     {"two Chinese characters", "站长"},
     {"three Chinese characters", "权重器"},
+    {"four Chinese characters", "站长工具"},
     {"letters then five Chinese characters", "zerlith站长工具箱"},
     {"Chinese characters then letters", "站长工具箱2"},
+    {"a Latin letter that swallows a separator read as GBK", "Café"},
+    {"a character whose GBK form ends in 0x5C", "誠工具"},
 };
 
-class ProgramInAFolder : public ::testing::TestWithParam<FolderNameCase> {
-  protected:
-    TempFolder folder;
-    std::string elsewhere = folder / "elsewhere";
-};
+class ProgramInAFolder : public ::testing::TestWithParam<FolderName> {};
 
-TEST_P(ProgramInAFolder, MakesItsOwnFolderCurrentAndFindsTheDataBesideIt) {
+TEST_P(ProgramInAFolder, MakesItsOwnFolderCurrentAndUsesTheDataBesideIt) {
+    testing::ScratchFolder folder;
     const std::string app = folder / GetParam().name;
-    std::filesystem::create_directories(app + "/data");
-    std::filesystem::create_directories(elsewhere + "/data");
-    std::filesystem::create_directories(folder / "data");
-    write_file(app + "/data/url.txt", "beside.com");
-    write_file(elsewhere + "/data/url.txt", "elsewhere.com");
-    write_file(folder / "data/url.txt", "parent.com");
-    std::filesystem::copy_file(kProbe, app + "/probe");
-    std::filesystem::permissions(app + "/probe", std::filesystem::perms::owner_all);
-
-    testing::ChildProcess probe({.program = app + "/probe",
-                                 .arguments = {},
-                                 .environment = {},
-                                 .working_directory = elsewhere,
-                                 .error_file = folder / "stderr.txt"});
-    ASSERT_TRUE(probe.started());
-    EXPECT_EQ(probe.read_line(60s), std::filesystem::canonical(app).string());
-    EXPECT_EQ(probe.read_line(60s), "beside.com");
-    const std::optional<int> status = probe.wait_for_exit(60s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(testing::create_folder(app));
+    testing::expect_the_probe_uses_the_data_beside_it(folder, app);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ProgramInAFolder, ::testing::ValuesIn(kFolderNames));

@@ -1,9 +1,9 @@
 #pragma once
 // What a process that saves a stream of save_stream.h reports on its standard output, one
 // line a save: "b <index>" before it, "s <index>" after it, "f <index>" for a failure; and
-// which contents of a history's file a kill of that process may leave: the text of the last
-// completed save, the text being saved, or for an append that text cut inside its new piece.
-// For the crash-safety tests of both platforms.
+// which contents of a file a kill of that process may leave: a whole text of the save stream,
+// or for a history the text of the last completed save, the text being saved, or for an
+// append that text cut inside its new piece. For the crash-safety tests of both builds.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,39 @@ inline std::optional<std::uint64_t> save_in_progress(const Reports& reports) {
     if (reports.began && (!reports.saved || *reports.saved < *reports.began))
         return reports.began;
     return std::nullopt;
+}
+
+// Whether the file's bytes are exactly text `index` of the save stream of `seed` (absent for
+// nullopt), and if not, what they are instead; never the bytes themselves, which run to
+// megabytes.
+inline ::testing::AssertionResult holds_text(const std::optional<std::string>& content,
+                                             std::uint64_t seed,
+                                             std::optional<std::uint64_t> index) {
+    if (!index) {
+        if (!content)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the file exists (" << content->size() << " bytes) though no save had finished";
+    }
+    if (!content)
+        return ::testing::AssertionFailure() << "the file is missing; expected text " << *index;
+    const std::string expected = stream_text(seed, *index);
+    if (*content == expected)
+        return ::testing::AssertionSuccess();
+    const auto named = stream_index_named_by(*content, seed);
+    std::size_t first_difference = 0;
+    while (first_difference < content->size() && first_difference < expected.size() &&
+           (*content)[first_difference] == expected[first_difference])
+        ++first_difference;
+    auto failure = ::testing::AssertionFailure();
+    failure << "expected text " << *index << " whole (" << expected.size() << " bytes); the file"
+            << " holds " << content->size() << " bytes, differing from it at byte "
+            << first_difference << ", ";
+    if (!named)
+        return failure << "and begins with no header of the stream";
+    const std::string text_it_names = stream_text(seed, *named);
+    return failure << "and begins as text " << *named << " ("
+                   << (*content == text_it_names ? "whole" : "not whole") << ")";
 }
 
 // How a kill fell: inside an appended piece (the file holds part of it), inside a whole save

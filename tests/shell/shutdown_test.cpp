@@ -2,7 +2,6 @@
 // waiting behind its rejection message, one appending a long batch. Closing the window must
 // end the process at once and cleanly, with the exit page opened and the files whole.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -70,7 +69,7 @@ struct Shutdown : testing::ProxyFreeTest, testing::ProgramFolder {
 
     testing::ChildProcess::Options program() const {
         return ProgramFolder::program(
-            {{"QT_QPA_PLATFORM", "offscreen"}, {"http_proxy", services.base_url()}});
+            {"QT_QPA_PLATFORM=offscreen", "http_proxy=" + services.base_url()});
     }
 
     bool held_fetch_arrived() {
@@ -106,13 +105,13 @@ TEST_F(Shutdown, ClosingEndsTheProcessAtOnceWhateverItsRunsAreDoing) {
     const auto closing = std::chrono::steady_clock::now();
     ASSERT_TRUE(zerlith.write_line("close"));
     // A hang shows as a failure here; how long the end took is printed, never judged.
-    const std::optional<int> status = zerlith.wait_for_exit(60s);
+    const std::optional<testing::ExitStatus> status = zerlith.wait_for_exit(60s);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - closing);
     std::cout << "the process ended " << took.count() << " ms after the close\n";
     ASSERT_TRUE(status.has_value()) << "still running a minute after the close";
-    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(status->exited) << status->describe();
+    EXPECT_EQ(status->code, 0);
 
     const std::string error_text = read_file(errors).value_or("");
     EXPECT_FALSE(sanitizer_spoke(error_text)) << error_text;

@@ -7,7 +7,6 @@
 // ZERLITH_SHUTDOWN_ROUNDS sets the number of rounds (20 by default), ZERLITH_LOAD_DOMAINS
 // the length of the list, ZERLITH_SHUTDOWN_SEED the random moments.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -137,7 +136,7 @@ struct ShutdownUnderLoad : testing::ProxyFreeTest, testing::ProgramFolder {
 
     testing::ChildProcess::Options program() const {
         return ProgramFolder::program(
-            {{"QT_QPA_PLATFORM", "offscreen"}, {"http_proxy", services.base_url()}});
+            {"QT_QPA_PLATFORM=offscreen", "http_proxy=" + services.base_url()});
     }
 };
 
@@ -197,12 +196,12 @@ TEST_F(ShutdownUnderLoad, ClosingAtARandomMomentEndsTheProcessAndLeavesWholeFile
 
         const auto closing = Clock::now();
         ASSERT_TRUE(zerlith.write_line("close"));
-        const std::optional<int> status = zerlith.wait_for_exit(60s);
+        const std::optional<testing::ExitStatus> status = zerlith.wait_for_exit(60s);
         r.exit_ms = std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
         ASSERT_TRUE(status.has_value()) << "still running a minute after the close";
         exit_times.push_back(r.exit_ms);
-        EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(status->exited) << status->describe();
+        EXPECT_EQ(status->code, 0);
         const std::string error_text = read_file(errors).value_or("");
         EXPECT_FALSE(testing::sanitizer_spoke(error_text)) << error_text;
         // The opener is started detached and may write its line after the process has gone.

@@ -2,7 +2,6 @@
 // error, ends with a failure code, and leaves its data folder exactly as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -43,12 +42,12 @@ TEST_F(StartWithoutDisplay, SaysSoEndsWithAFailureAndWritesNothing) {
 
     // The X server named here does not exist: no socket of that number is ever made.
     testing::ChildProcess zerlith(
-        program({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":65432"}, {"WAYLAND_DISPLAY", ""}}));
+        program({"QT_QPA_PLATFORM=xcb", "DISPLAY=:65432", "WAYLAND_DISPLAY="}));
     ASSERT_TRUE(zerlith.started());
-    const std::optional<int> status = zerlith.wait_for_exit(60s);
+    const std::optional<testing::ExitStatus> status = zerlith.wait_for_exit(60s);
     ASSERT_TRUE(status.has_value()) << "still running without a display";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_NE(WEXITSTATUS(*status), 0);
+    ASSERT_TRUE(status->exited) << status->describe();
+    EXPECT_NE(status->code, 0);
 
     EXPECT_EQ(read_file(errors),
               "zerlith: the window cannot be shown: no display could be opened\n");

@@ -1,4 +1,4 @@
-#include "shell/qt/web_browser.h"
+#include "shell/view/web_browser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Files for the Windows tests through the wide calls, with paths held as UTF-8 as the
 // program holds them: a fresh folder under the system's temporary folder, removed with
-// everything in it; whole-file reads and writes; and a file held open by another process.
+// everything in it; whole-file reads and writes; and a file held open by another process
+// (started as every test starts one, support/child_process.h).
 // Paths longer than MAX_PATH are given the "\\?\" prefix, as the program gives them.
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/wide_text_windows.h"
 
 namespace zerlith::testing {
@@ -71,7 +74,7 @@ class WindowsTempFolder {
     WindowsTempFolder& operator=(const WindowsTempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+    std::string operator/(const std::string& name) const { return path_in(path_, name); }
 
   private:
     std::string path_;
@@ -134,65 +137,19 @@ inline std::string test_program_folder() {
     return program.substr(0, program.find_last_of("\\/"));
 }
 
-// Starts a program of the tests with a command line in UTF-8 (quoted by the caller); the
-// child inherits the handles of `startup` when it names any.
-inline bool start_process(const std::string& command, STARTUPINFOW& startup,
-                          PROCESS_INFORMATION& process, const std::string& folder = {}) {
-    std::wstring line = wide(command);
-    const std::wstring in = wide(folder);
-    startup.cb = sizeof startup;
-    return CreateProcessW(nullptr, line.data(), nullptr, nullptr,
-                          (startup.dwFlags & STARTF_USESTDHANDLES) != 0, 0, nullptr,
-                          folder.empty() ? nullptr : in.c_str(), &startup, &process) != 0;
+// A copy of the program file `from` at `to`; false when there is one already.
+inline bool copy_program(const std::string& from, const std::string& to) {
+    return CopyFileW(call_path(from).c_str(), call_path(to).c_str(), TRUE) != 0;
 }
 
-// Starts `command` (UTF-8, quoted by the caller) in `folder` (or this one) with its standard
-// output on a new pipe, and gives the pipe's read end; nullptr when it did not start.
-inline HANDLE start_with_output_to_pipe(const std::string& command, PROCESS_INFORMATION& process,
-                                        const std::string& folder = {}) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE reading = nullptr;
-    HANDLE writing = nullptr;
-    if (!CreatePipe(&reading, &writing, &inherited, 0))
-        return nullptr;
-    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writing;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const bool started = start_process(command, startup, process, folder);
-    CloseHandle(writing);
-    if (!started) {
-        CloseHandle(reading);
-        return nullptr;
-    }
-    return reading;
+// The file name of the program `name`.
+inline std::string program_file_name(const std::string& name) {
+    return name + ".exe";
 }
 
-// A program started with `arguments` in `folder` and waited for (a minute at most): its exit
-// code, and what it wrote to its standard output.
-struct ProgramOutput {
-    DWORD status = 1;
-    std::string output;
-};
-inline ProgramOutput run_for_output(const std::string& program, const std::string& arguments,
-                                    const std::string& folder) {
-    const std::string command = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-    PROCESS_INFORMATION process{};
-    const HANDLE from_program = start_with_output_to_pipe(command, process, folder);
-    if (from_program == nullptr)
-        return {1, "did not start: " + command};
-    ProgramOutput result;
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(from_program, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        result.output.append(buffer, got);
-    CloseHandle(from_program);
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &result.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return result;
+// The path of a program the tests build beside the running test program.
+inline std::string helper_program(const std::string& name) {
+    return path_in(test_program_folder(), program_file_name(name));
 }
 
 // Another process (file_holder.exe) that opens a file for reading and writing, sharing what it
@@ -201,51 +158,18 @@ class FileHeldElsewhere {
   public:
     enum class Sharing { nothing, reading_and_writing };
 
-    FileHeldElsewhere(const std::string& path, Sharing sharing) {
-        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        HANDLE child_input = nullptr;
-        HANDLE child_output = nullptr;
-        if (!CreatePipe(&child_input, &to_child_, &inherited, 0) ||
-            !CreatePipe(&from_child_, &child_output, &inherited, 0)) {
-            ADD_FAILURE() << "no pipes";
+    FileHeldElsewhere(const std::string& path, Sharing sharing)
+        : holder_(command(test_program_folder() + "\\file_holder.exe",
+                          {sharing == Sharing::nothing ? "nothing" : "read-write", path})) {
+        if (!holder_.started()) {
+            ADD_FAILURE() << "file_holder.exe did not start";
             return;
         }
-        SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup{};
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = child_input;
-        startup.hStdOutput = child_output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        std::string command = "\"" + test_program_folder() + "\\file_holder.exe\" " +
-                              (sharing == Sharing::nothing ? "nothing" : "read-write") + " \"" +
-                              path + "\"";
-        const bool started = start_process(command, startup, process_);
-        CloseHandle(child_input);
-        CloseHandle(child_output);
-        if (!started) {
-            ADD_FAILURE() << "file_holder.exe did not start: " << command;
-            return;
-        }
-        std::string line;
-        char byte = 0;
-        DWORD got = 0;
-        while (ReadFile(from_child_, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') {
-            if (byte != '\r')
-                line.push_back(byte);
-        }
-        held_ = line == "held";
+        held_ = holder_.read_line(std::chrono::minutes(1)) == "held";
     }
     ~FileHeldElsewhere() {
-        if (to_child_ != nullptr)
-            CloseHandle(to_child_);  // the holder's input ends: it closes the file and exits
-        if (process_.hProcess != nullptr) {
-            WaitForSingleObject(process_.hProcess, 60000);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-        if (from_child_ != nullptr)
-            CloseHandle(from_child_);
+        holder_.close_input();  // the holder's input ends: it closes the file and exits
+        holder_.wait_for_exit(std::chrono::minutes(1));
     }
     FileHeldElsewhere(const FileHeldElsewhere&) = delete;
     FileHeldElsewhere& operator=(const FileHeldElsewhere&) = delete;
@@ -253,9 +177,7 @@ class FileHeldElsewhere {
     bool held() const { return held_; }
 
   private:
-    HANDLE to_child_ = nullptr;
-    HANDLE from_child_ = nullptr;
-    PROCESS_INFORMATION process_{};
+    ChildProcess holder_;
     bool held_ = false;
 };
 

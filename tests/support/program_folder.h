@@ -5,8 +5,8 @@
 // stand-in first on PATH.
 
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/temp_folder.h"
@@ -23,15 +23,19 @@ struct ProgramFolder {
         std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms::owner_all);
     }
 
-    // `environment` comes on top of the test's own and the PATH with the stand-in.
-    ChildProcess::Options program(std::map<std::string, std::string> environment) const {
+    // `environment` ("NAME=value" entries) comes on top of the test's own and the PATH with the
+    // stand-in.
+    ChildProcess::Options program(std::vector<std::string> environment) const {
         const char* path = std::getenv("PATH");
-        environment.emplace("PATH", tools + ":" + (path ? path : "/usr/bin:/bin"));
+        environment.push_back("PATH=" + tools + ":" + (path ? path : "/usr/bin:/bin"));
         return {.program = app + "/zerlith",
                 .arguments = {},
                 .environment = std::move(environment),
+                .environment_alone = false,
                 .working_directory = folder.path().string(),
-                .error_file = errors};
+                .output_file = {},
+                .error_file = errors,
+                .pass_fd = -1};
     }
 
     TempFolder folder;

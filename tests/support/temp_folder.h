@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it when
-// the test is done; and whole-file reads and writes in it.
+// the test is done; and whole-file reads and writes in it: the POSIX side of files.h.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +21,9 @@ class TempFolder {
         std::string pattern = (std::filesystem::temp_directory_path() / "zerlith-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "no temporary folder could be made";
-        path_ = pattern;
+        // As the system names it, without links: what a program started there reports.
+        std::error_code error;
+        path_ = std::filesystem::canonical(pattern, error);
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -40,6 +42,25 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// A copy of the program file `from` at `to` that can be run.
+inline bool copy_program(const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::copy_file(from, to, error);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    return !error;
+}
+
+// The file name of the program `name`.
+inline std::string program_file_name(const std::string& name) {
+    return name;
+}
+
+// The path of a program the tests build beside the running test program.
+inline std::string helper_program(const std::string& name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
 
 inline void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,10 +13,10 @@
 #include "input.h"
 #include "shell/model/site_links.h"
 #include "shell/model/window_model.h"
+#include "shell/view/web_browser.h"
 #include "shell/win32/hypertext_strip.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/ui_thread.h"
-#include "shell/win32/web_browser.h"
 
 namespace zerlith {
 namespace {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "shell/win32/gbk_edit_box.h"
 #include "shell/win32/message_box.h"
 #include "shell/win32/screen_text.h"
+#include "ui_thread_cases.h"
 
 namespace zerlith {
 namespace {
@@ -53,6 +56,21 @@ struct BoxWindow {
     int changes = 0;
     DWORD handler_thread = 0;
 };
+
+// The cases every build runs, on the thread's messages; nested in an operation, the pump
+// stands for a modal loop.
+class Win32UiThreadCasesTest : public ::testing::TestWithParam<ui_thread_cases::Case> {};
+
+TEST_P(Win32UiThreadCasesTest, Holds) {
+    auto ui = std::make_unique<UiThread>();
+    GetParam().run(*ui, [](const std::function<bool()>& done) { return pump_until(done); });
+    // A wake-up still on its way goes with the window.
+    ui.reset();
+    pump_until([] { return true; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32UiThreadCasesTest, ::testing::ValuesIn(ui_thread_cases::all()),
+                         ui_thread_cases::case_name);
 
 TEST(Win32UiThreadTest, OperationsOfSeveralWorkersRunOnTheUiThreadWholeWithTheirHandlers) {
     UiThread ui;
@@ -103,30 +121,6 @@ TEST(Win32UiThreadTest, OperationsOfSeveralWorkersRunOnTheUiThreadWholeWithTheir
             from = at + line.size();
         }
     }
-}
-
-TEST(Win32UiThreadTest, OnTheUiThreadAnOperationRunsNestedAtOnce) {
-    UiThread ui;
-    bool ran = false;
-    EXPECT_TRUE(ui.run([&] { ran = true; }));
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(ui.call([] { return 42; }), 42);
-}
-
-TEST(Win32UiThreadTest, AfterCloseAWorkersOperationNeverRuns) {
-    UiThread ui;
-    ui.close();
-    std::atomic<bool> ran{false};
-    std::atomic<bool> answered{false};
-    std::atomic<bool> result{true};
-    std::thread worker([&] {
-        result = ui.run([&] { ran = true; });
-        answered = true;
-    });
-    EXPECT_TRUE(pump_until([&] { return answered.load(); }));
-    worker.join();
-    EXPECT_FALSE(result.load());
-    EXPECT_FALSE(ran.load());
 }
 
 struct TitleSearch {

@@ -179,16 +179,11 @@ TEST_F(DataFilesOnShareModes, SaveKilledAtAnyMomentLeavesOneWholeText) {
     std::mt19937 generator(2011);
     std::uniform_int_distribution<DWORD> pause_ms(20, 400);
     for (int kill = 0; kill < 12; ++kill) {
-        STARTUPINFOW startup{};
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(testing::start_process(
-            "\"" + testing::test_program_folder() + "\\save_loop.exe\" \"" + list + "\"", startup,
-            process));
+        testing::ChildProcess saver(testing::command(testing::helper_program("save_loop"), {list}));
+        ASSERT_TRUE(saver.started());
         Sleep(pause_ms(generator));
-        TerminateProcess(process.hProcess, 9);
-        WaitForSingleObject(process.hProcess, 60000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        ASSERT_TRUE(saver.kill());
+        ASSERT_TRUE(saver.wait_for_end().killed());
 
         const std::optional<std::string> left = read_file(list);
         ASSERT_TRUE(left.has_value()) << kill;

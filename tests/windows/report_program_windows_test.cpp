@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/files_windows.h"
@@ -12,13 +13,16 @@
 namespace zerlith {
 namespace {
 
+using testing::command;
 using testing::FileHeldElsewhere;
 using testing::names_in;
 using testing::read_file;
-using testing::run_for_output;
+using testing::run_to_end;
 using testing::test_program_folder;
 using testing::WindowsTempFolder;
 using testing::write_file;
+
+constexpr auto kAtMost = std::chrono::minutes(1);
 
 class ReportProgramOnWindows : public ::testing::Test {
   protected:
@@ -48,8 +52,9 @@ TEST_F(ReportProgramOnWindows, ReadsTheDataBesideItWhileItIsHeldSharedAndWritesR
     FileHeldElsewhere held(app / "data\\pr2.txt", FileHeldElsewhere::Sharing::reading_and_writing);
     ASSERT_TRUE(held.held());
 
-    const auto [status, output] = run_for_output(program, "--no-open", elsewhere.path());
-    EXPECT_EQ(status, 0u) << output;
+    const auto [status, output] =
+        run_to_end(command(program, {"--no-open"}, elsewhere.path()), kAtMost);
+    EXPECT_TRUE(status && status->succeeded()) << output;
     EXPECT_NE(output.find("Wrote " + app.path() + "\\reports\\history.csv"), std::string::npos)
         << output;
     EXPECT_NE(output.find("1 block(s) cut off before their footer, skipped: pr2.txt line 10"),
@@ -71,8 +76,9 @@ TEST_F(ReportProgramOnWindows, ReadsTheDataBesideItWhileItIsHeldSharedAndWritesR
 TEST_F(ReportProgramOnWindows, SaysWhichHistoryItCannotReadAndGoesOnWithTheOthers) {
     FileHeldElsewhere held(app / "data\\pr.txt", FileHeldElsewhere::Sharing::nothing);
     ASSERT_TRUE(held.held());
-    const auto [status, output] = run_for_output(program, "--no-open", elsewhere.path());
-    EXPECT_EQ(status, 0u) << output;
+    const auto [status, output] =
+        run_to_end(command(program, {"--no-open"}, elsewhere.path()), kAtMost);
+    EXPECT_TRUE(status && status->succeeded()) << output;
     EXPECT_NE(output.find("Cannot read " + app.path() + "\\data\\pr.txt; left out"),
               std::string::npos)
         << output;
@@ -80,8 +86,8 @@ TEST_F(ReportProgramOnWindows, SaysWhichHistoryItCannotReadAndGoesOnWithTheOther
     EXPECT_NE(table.find("\r\n1,1,中文.cn,3,"), std::string::npos) << table;
 
     const auto [named_status, named_output] =
-        run_for_output(program, "\"" + (app / "data\\pr.txt") + "\"", elsewhere.path());
-    EXPECT_EQ(named_status, 1u) << named_output;
+        run_to_end(command(program, {app / "data\\pr.txt"}, elsewhere.path()), kAtMost);
+    EXPECT_TRUE(named_status && named_status->exited && named_status->code == 1) << named_output;
 }
 
 }  // namespace

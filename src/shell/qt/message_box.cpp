@@ -5,8 +5,6 @@
 
 #include <future>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "shell/qt/screen_text.h"
 #include "shell/qt/ui_thread.h"
@@ -14,20 +12,6 @@
 namespace zerlith {
 
 namespace {
-
-constexpr int kDismissed = 0;
-constexpr int kNotShown = -1;
-
-std::mutex hook_mutex;
-MessageBoxHook& hook_slot() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
-MessageBoxHook current_hook() {
-    const std::lock_guard lock(hook_mutex);
-    return hook_slot();
-}
 
 QPointer<QWidget>& owner_slot() {
     static QPointer<QWidget> owner;
@@ -43,45 +27,48 @@ QMessageBox* make_box(const Text& text, const Text& title, QWidget* owner = null
     return box;
 }
 
-}  // namespace
+class QtMessageBoxScreen final : public MessageBoxScreen {
+  public:
+    void show_from_ui_thread(const Text& text, const Text& title) override {
+        QWidget* owner = owner_slot();
+        QMessageBox* box = make_box(text, title, owner);
+        box->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+        box->exec();
+    }
 
-void set_message_box_hook(MessageBoxHook hook) {
-    const std::lock_guard lock(hook_mutex);
-    hook_slot() = std::move(hook);
-}
+    // exec() would make the box modal; instead the box is shown as it is and this worker
+    // waits for it to finish.
+    bool show_from_worker(UiThreadHandOver& ui, const Text& text, const Text& title) override {
+        auto dismissed = std::make_shared<std::promise<void>>();
+        std::future<void> done = dismissed->get_future();
+        const bool shown = ui.run([&] {
+            QMessageBox* box = make_box(text, title);
+            box->setWindowModality(Qt::NonModal);
+            QObject::connect(
+                box, &QMessageBox::finished, box, [dismissed] { dismissed->set_value(); },
+                Qt::SingleShotConnection);
+            box->show();
+        });
+        if (!shown)
+            return false;
+        done.wait();
+        return true;
+    }
+};
+
+}  // namespace
 
 void set_message_box_owner(QWidget* window) {
     owner_slot() = window;
 }
 
+MessageBoxScreen& qt_message_box_screen() {
+    static QtMessageBoxScreen screen;
+    return screen;
+}
+
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title) {
-    if (const MessageBoxHook hook = current_hook())
-        return hook({text, style, title, ui.is_current()});
-
-    if (ui.is_current()) {
-        QWidget* owner = owner_slot();
-        QMessageBox* box = make_box(text, title, owner);
-        box->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
-        box->exec();
-        return kDismissed;
-    }
-
-    // exec() would make the box modal; instead the box is shown as it is and this worker
-    // waits for it to finish.
-    auto dismissed = std::make_shared<std::promise<void>>();
-    std::future<void> done = dismissed->get_future();
-    const bool shown = ui.run([&] {
-        QMessageBox* box = make_box(text, title);
-        box->setWindowModality(Qt::NonModal);
-        QObject::connect(
-            box, &QMessageBox::finished, box, [dismissed] { dismissed->set_value(); },
-            Qt::SingleShotConnection);
-        box->show();
-    });
-    if (!shown)
-        return kNotShown;
-    done.wait();
-    return kDismissed;
+    return show_message_box(qt_message_box_screen(), ui, text, style, title);
 }
 
 }  // namespace zerlith

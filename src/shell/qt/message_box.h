@@ -1,9 +1,8 @@
 #pragma once
-// The message box of the system: style 0 is one OK button and no icon.
-
-#include <functional>
+// The message box of the system on Qt (its decisions and test hook: shell/view/message_box.h).
 
 #include "lookups/text.h"
+#include "shell/view/message_box.h"
 
 class QWidget;
 
@@ -16,27 +15,16 @@ class UiThread;
 // alone (to the whole program while there is none), so the boxes that runs show meanwhile
 // can still be dismissed. Called from a worker the box belongs to no window and is shown
 // without modality, and only that worker waits, so the main window stays usable and several
-// boxes can be up at once. Styles other than 0 are shown as style 0. From a worker after
-// `ui` is closed nothing is shown and -1 is returned at once.
+// boxes can be up at once. From a worker after `ui` is closed nothing is shown and -1 is
+// returned at once.
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title);
+
+// Where the boxes above appear, for shell/view/message_box.h's show_message_box().
+MessageBoxScreen& qt_message_box_screen();
 
 // The window that boxes shown on the user-interface thread belong to: the main window, which
 // sets itself when it is built. It is forgotten when it is destroyed. User-interface thread
 // only.
 void set_message_box_owner(QWidget* window);
-
-// What a box would have shown, for tests.
-struct MessageBoxRequest {
-    Text text;
-    int style = 0;
-    Text title;
-    bool from_ui_thread = false;
-};
-using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
-
-// While a hook is set, no box appears: every call goes to the hook, on the calling thread,
-// and returns its answer. Set it before any worker starts showing boxes; an empty hook
-// shows real boxes again.
-void set_message_box_hook(MessageBoxHook hook);
 
 }  // namespace zerlith

@@ -1,14 +1,11 @@
 #pragma once
-// The view operations over the Qt window. Each operation is carried out on the
-// user-interface thread; a worker waits for it, handlers included.
-//
-// After the hand-over to the user-interface thread is closed at shutdown, a worker that
-// reaches a view operation stays in it until the process ends: it is never answered, so it
-// never goes on to touch state that shutdown releases.
+// The view operations over the Qt window: what Qt does to each control, on the
+// user-interface thread. The hand-over, the order of the checks around it and the parking of
+// workers after shutdown are shell/view/handed_over_view_operations.h.
 
 #include "lookups/text.h"
 #include "shell/qt/control_registry.h"
-#include "shell/view/view_operations.h"
+#include "shell/view/handed_over_view_operations.h"
 
 namespace zerlith {
 
@@ -16,27 +13,21 @@ class BalloonTooltip;
 class GbkEditBox;
 class UiThread;
 
-class QtViewOperations final : public ViewOperations {
+class QtViewOperations final : public HandedOverViewOperations {
   public:
     // Everything given must outlive the operations; used on the user-interface thread only.
     QtViewOperations(UiThread& ui, const ControlRegistry& controls, BalloonTooltip& tips);
 
-    Text read_control_text(Control control) override;
-    void set_control_text(Control control, Text text) override;
-    void append_to_edit_box(Control box, const Text& text) override;
-    int show_message_box(const Text& text, int style, const Text& title) override;
-    bool set_clipboard_text(const Text& text) override;
-    bool add_tooltip(Control control, const Text& tip, int icon) override;
-    void open_web_page(const Text& url) override;
-
   private:
-    template <typename Operation>
-    auto on_ui_thread(Operation&& operation);
+    Text read_text_here(Control control) override;
+    void set_text_here(Control control, Text text) override;
+    void append_here(Control box, const Text& text) override;
+    bool set_clipboard_text_here(const Text& text) override;
+    bool add_tooltip_here(Control control, const Text& tip, int icon) override;
 
     // The control's multi-line edit box, or nullptr when it is none.
     GbkEditBox* multi_line_box(Control control) const;
 
-    UiThread& ui_;
     const ControlRegistry& controls_;
     BalloonTooltip& tips_;
 };

@@ -4,9 +4,10 @@
 
 #include <utility>
 
+#include "shell/view/web_browser.h"
 #include "shell/win32/fonts.h"
 #include "shell/win32/screen_text.h"
-#include "shell/win32/web_browser.h"
+#include "shell/win32/window_class.h"
 
 namespace zerlith {
 
@@ -15,25 +16,13 @@ namespace {
 constexpr int kLinkPoints = 9;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
-void register_class() {
-    static const bool registered = [] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = DefWindowProcW;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        window_class.lpszClassName = kHypertextStripClassName;
-        return RegisterClassExW(&window_class) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 HWND HypertextStrip::create(HWND parent, int id, int x, int y, int width, int height,
                             std::vector<SiteLink> links) {
-    register_class();
+    static const bool registered = register_window_class(
+        kHypertextStripClassName, LoadCursorW(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+    (void)registered;
     HWND window = CreateWindowExW(0, kHypertextStripClassName, L"",
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, x, y, width,
                                   height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),

@@ -1,9 +1,9 @@
 #pragma once
-// The message box of the system: style 0 is one OK button and no icon.
-
-#include <functional>
+// The message box of the system on Win32 (its decisions and test hook:
+// shell/view/message_box.h).
 
 #include "lookups/text.h"
+#include "shell/view/message_box.h"
 
 namespace zerlith {
 
@@ -15,16 +15,7 @@ class UiThread;
 // window stays usable. From a worker after `ui` is closed nothing is shown and -1 is returned.
 int show_message_box(UiThread& ui, const Text& text, int style, const Text& title);
 
-// What a box would have shown, for tests.
-struct MessageBoxRequest {
-    Text text;
-    int style = 0;
-    Text title;
-    bool from_ui_thread = false;
-};
-using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
-
-// While a hook is set no box appears: every call goes to the hook, on the calling thread.
-void set_message_box_hook(MessageBoxHook hook);
+// Where the boxes above appear, for shell/view/message_box.h's show_message_box().
+MessageBoxScreen& win32_message_box_screen();
 
 }  // namespace zerlith

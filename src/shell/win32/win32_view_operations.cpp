@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <future>
 #include <string>
-#include <type_traits>
 #include <utility>
 
+#include "shell/view/web_browser.h"
 #include "shell/win32/balloon_tooltip.h"
 #include "shell/win32/clipboard.h"
 #include "shell/win32/control_registry.h"
@@ -14,19 +13,10 @@
 #include "shell/win32/message_box.h"
 #include "shell/win32/screen_text.h"
 #include "shell/win32/ui_thread.h"
-#include "shell/win32/web_browser.h"
 
 namespace zerlith {
 
 namespace {
-
-// A worker after shutdown: waits on a promise nobody keeps, until the process ends.
-[[noreturn]] void park_worker() {
-    std::promise<void> never;
-    const std::future<void> kept = never.get_future();
-    while (true)
-        kept.wait();
-}
 
 std::wstring window_text(HWND window) {
     const int length = GetWindowTextLengthW(window);
@@ -40,80 +30,53 @@ std::wstring window_text(HWND window) {
 
 Win32ViewOperations::Win32ViewOperations(UiThread& ui, HWND window, const ControlRegistry& controls,
                                          BalloonTooltip& tips)
-    : ui_(ui), window_(window), controls_(controls), tips_(tips) {}
+    : HandedOverViewOperations(ui, win32_message_box_screen(), &zerlith::open_web_page),
+      window_(window),
+      controls_(controls),
+      tips_(tips) {}
 
-template <typename Operation>
-auto Win32ViewOperations::on_ui_thread(Operation&& operation) {
-    if constexpr (std::is_void_v<std::invoke_result_t<Operation&>>) {
-        if (!ui_.run(std::forward<Operation>(operation)))
-            park_worker();
-    } else {
-        auto result = ui_.call(std::forward<Operation>(operation));
-        if (!result)
-            park_worker();
-        return *std::move(result);
+Text Win32ViewOperations::read_text_here(Control control) {
+    HWND window = controls_.find(control);
+    if (const GbkEditBox* box = GbkEditBox::of(window))
+        return box->text();
+    if (window == nullptr)
+        return {};
+    // The single-line boxes and the edit field of 延时组合框.
+    return screen_to_gbk(window_text(window));
+}
+
+void Win32ViewOperations::set_text_here(Control control, Text text) {
+    HWND window = controls_.find(control);
+    if (GbkEditBox* box = GbkEditBox::of(window)) {
+        box->set_text(std::move(text));
+        return;
     }
+    if (window == nullptr)
+        return;
+    // An EDIT reports EN_CHANGE for every WM_SETTEXT; a combo box's field raises no pick.
+    SetWindowTextW(window, gbk_to_screen(text.c_str()).c_str());
 }
 
-Text Win32ViewOperations::read_control_text(Control control) {
-    return on_ui_thread([&]() -> Text {
-        HWND window = controls_.find(control);
-        if (const GbkEditBox* box = GbkEditBox::of(window))
-            return box->text();
-        if (window == nullptr)
-            return {};
-        // The single-line boxes and the edit field of 延时组合框.
-        return screen_to_gbk(window_text(window));
-    });
+void Win32ViewOperations::append_here(Control box, const Text& text) {
+    HWND window = controls_.find(box);
+    if (GbkEditBox* multi_line = GbkEditBox::of(window)) {
+        multi_line->append(text);
+        return;
+    }
+    if (window == nullptr)
+        return;
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(window, EM_REPLACESEL, FALSE,
+                 reinterpret_cast<LPARAM>(gbk_to_screen(text.c_str()).c_str()));
 }
 
-void Win32ViewOperations::set_control_text(Control control, Text text) {
-    on_ui_thread([&] {
-        HWND window = controls_.find(control);
-        if (GbkEditBox* box = GbkEditBox::of(window)) {
-            box->set_text(std::move(text));
-            return;
-        }
-        if (window == nullptr)
-            return;
-        // An EDIT reports EN_CHANGE for every WM_SETTEXT; a combo box's field raises no pick.
-        SetWindowTextW(window, gbk_to_screen(text.c_str()).c_str());
-    });
+bool Win32ViewOperations::set_clipboard_text_here(const Text& text) {
+    return zerlith::set_clipboard_text(window_, text);
 }
 
-void Win32ViewOperations::append_to_edit_box(Control box, const Text& text) {
-    on_ui_thread([&] {
-        HWND window = controls_.find(box);
-        if (GbkEditBox* multi_line = GbkEditBox::of(window)) {
-            multi_line->append(text);
-            return;
-        }
-        if (window == nullptr)
-            return;
-        const auto end = static_cast<WPARAM>(GetWindowTextLengthW(window));
-        SendMessageW(window, EM_SETSEL, end, static_cast<LPARAM>(end));
-        SendMessageW(window, EM_REPLACESEL, FALSE,
-                     reinterpret_cast<LPARAM>(gbk_to_screen(text.c_str()).c_str()));
-    });
-}
-
-int Win32ViewOperations::show_message_box(const Text& text, int style, const Text& title) {
-    const int answer = zerlith::show_message_box(ui_, text, style, title);
-    if (answer < 0)
-        park_worker();
-    return answer;
-}
-
-bool Win32ViewOperations::set_clipboard_text(const Text& text) {
-    return on_ui_thread([&] { return zerlith::set_clipboard_text(window_, text); });
-}
-
-bool Win32ViewOperations::add_tooltip(Control control, const Text& tip, int icon) {
-    return on_ui_thread([&] { return tips_.add_tip(controls_.find(control), tip, icon); });
-}
-
-void Win32ViewOperations::open_web_page(const Text& url) {
-    on_ui_thread([&] { zerlith::open_web_page(url); });
+bool Win32ViewOperations::add_tooltip_here(Control control, const Text& tip, int icon) {
+    return tips_.add_tip(controls_.find(control), tip, icon);
 }
 
 }  // namespace zerlith

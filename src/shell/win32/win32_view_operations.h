@@ -1,12 +1,12 @@
 #pragma once
-// The view operations over the Win32 controls. An operation called on a worker is carried
-// over to the user-interface thread (UiThread) and the worker waits for it; after the
-// hand-over is closed at shutdown a worker that calls one is parked until the process ends,
-// so it never touches a window that is gone. Message boxes are shown on the calling thread.
+// The view operations over the Win32 controls: what Win32 does to each control, on the
+// user-interface thread. The hand-over, the order of the checks around it and the parking of
+// workers after shutdown are shell/view/handed_over_view_operations.h. Message boxes are
+// shown on the calling thread.
 
 #include <windows.h>
 
-#include "shell/view/view_operations.h"
+#include "shell/view/handed_over_view_operations.h"
 
 namespace zerlith {
 
@@ -14,25 +14,19 @@ class BalloonTooltip;
 class ControlRegistry;
 class UiThread;
 
-class Win32ViewOperations final : public ViewOperations {
+class Win32ViewOperations final : public HandedOverViewOperations {
   public:
     // `window`, the main window, owns what the operations put on the clipboard.
     Win32ViewOperations(UiThread& ui, HWND window, const ControlRegistry& controls,
                         BalloonTooltip& tips);
 
-    Text read_control_text(Control control) override;
-    void set_control_text(Control control, Text text) override;
-    void append_to_edit_box(Control box, const Text& text) override;
-    int show_message_box(const Text& text, int style, const Text& title) override;
-    bool set_clipboard_text(const Text& text) override;
-    bool add_tooltip(Control control, const Text& tip, int icon) override;
-    void open_web_page(const Text& url) override;
-
   private:
-    template <typename Operation>
-    auto on_ui_thread(Operation&& operation);
+    Text read_text_here(Control control) override;
+    void set_text_here(Control control, Text text) override;
+    void append_here(Control box, const Text& text) override;
+    bool set_clipboard_text_here(const Text& text) override;
+    bool add_tooltip_here(Control control, const Text& tip, int icon) override;
 
-    UiThread& ui_;
     HWND window_;
     const ControlRegistry& controls_;
     BalloonTooltip& tips_;
