@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
+#include "lookups/gbk_by_character.h"
 #include "lookups/iconv_descriptor.h"
 
 namespace zerlith {
@@ -38,6 +41,8 @@ class Utf8ToGbkConverter {
 ByteSet utf8_to_gbk(std::string_view utf8) {
     if (utf8.empty())
         return {};
+    if (std::optional<ByteSet> by_character = utf8_to_gbk_by_character(utf8))
+        return *std::move(by_character);
     thread_local Utf8ToGbkConverter converter;
     return converter.convert(utf8);
 }

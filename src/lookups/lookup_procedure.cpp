@@ -28,7 +28,7 @@ Text report_line_from_page(const LookupDefinition& lookup, const Text& domain,
     // The page text is the page up to its first zero byte, read where it lies: the search and
     // the group take it as it is, and a copy would cost a fresh 200 KB and more per lookup.
     const std::string_view page_text = std::string_view(page).substr(0, page.find('\0'));
-    const std::vector<SearchResult> matches = pattern.search_all(page_text);
+    const std::vector<SearchResult> matches = pattern.search_all(page_text, 1);
     if (matches.empty())
         return lookup.fallback_line;
 

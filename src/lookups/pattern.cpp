@@ -20,6 +20,11 @@ struct Slice {
     bool is_the_limit = false;  // smaller than Boost's own limit for that search
     bool ran_out = false;       // the search ended because the slice was used up
     std::ptrdiff_t visited = 0;
+    // A search made of tries at single points (see search_all): Boost's own limit of the
+    // first try holds for all of them together, as it holds for a search over all points.
+    bool in_tries = false;
+    std::ptrdiff_t tries_limit = -1;  // set by the first try
+    std::ptrdiff_t tries_spent = 0;   // the states the earlier tries visited
 };
 thread_local Slice slice;
 
@@ -60,8 +65,13 @@ void ZerlithMatcher::estimate_max_state_count(std::random_access_iterator_tag*) 
         saturating_sum(saturating_product(saturating_product(pattern, pattern), text), k);
     const std::ptrdiff_t by_text = std::min<std::ptrdiff_t>(
         saturating_sum(saturating_product(text, text), k), BOOST_REGEX_MAX_STATE_COUNT);
-    const std::ptrdiff_t boosts_own = std::max(by_pattern, by_text);
+    std::ptrdiff_t boosts_own = std::max(by_pattern, by_text);
     zerlith::pattern_work::Slice& slice = zerlith::pattern_work::slice;
+    if (slice.in_tries) {
+        if (slice.tries_limit < 0)
+            slice.tries_limit = boosts_own;
+        boosts_own = std::max<std::ptrdiff_t>(slice.tries_limit - slice.tries_spent, 0);
+    }
     slice.is_the_limit = slice.states < boosts_own;
     max_state_count = slice.is_the_limit ? std::max<std::ptrdiff_t>(slice.states, 0) : boosts_own;
 }
@@ -200,6 +210,83 @@ bool search_in_slices(const char* from, const char* end, boost::cmatch& match,
     }
 }
 
+// The tries of one search at single points, for the time they run.
+class TriesOfOneSearch {
+  public:
+    TriesOfOneSearch() {
+        pattern_work::slice.in_tries = true;
+        pattern_work::slice.tries_limit = -1;
+        pattern_work::slice.tries_spent = 0;
+    }
+    ~TriesOfOneSearch() { pattern_work::slice.in_tries = false; }
+    TriesOfOneSearch(const TriesOfOneSearch&) = delete;
+    TriesOfOneSearch& operator=(const TriesOfOneSearch&) = delete;
+
+    // Counts the states of a try that found nothing.
+    void count_failed_try() {
+        pattern_work::slice.tries_spent = pattern_work::saturating_sum(
+            pattern_work::slice.tries_spent, pattern_work::slice.visited);
+    }
+};
+
+// Where the search ends when the time of a search of all is up between tries.
+struct SearchTimeUp {};
+
+// The bytes every match holds at a fixed distance from its start; none when `bytes` is empty.
+struct RequiredSkip {
+    std::string_view bytes;
+    std::size_t offset = 0;
+};
+
+// The first point from `from` on where a match may start: where the required bytes lie at
+// their offset; nullptr when there is none.
+const char* next_possible_start(const RequiredSkip& required, const char* start, const char* from,
+                                const char* end) {
+    if (required.bytes.empty())
+        return from;
+    const std::string_view rest(start, static_cast<std::size_t>(end - start));
+    const std::size_t found =
+        rest.find(required.bytes, static_cast<std::size_t>(from - start) + required.offset);
+    return found == std::string_view::npos ? nullptr : start + (found - required.offset);
+}
+
+// The engine sees `start` as the beginning of the text wherever it begins to look, for "^",
+// "\b" and look-behind alike.
+boost::match_flag_type flags_from(const char* from, const char* start,
+                                  boost::match_flag_type flags) {
+    return from == start ? flags : flags | boost::match_prev_avail;
+}
+
+// One search of the engine from the first point where a match may start.
+bool search_from_required_bytes(const boost::basic_regex<char, PatternTraits>& regex,
+                                const RequiredSkip& required, const char* start, const char* end,
+                                boost::cmatch& match, WorkClock& clock) {
+    const char* const from = next_possible_start(required, start, start, end);
+    return from != nullptr &&
+           search_in_slices(from, end, match, regex, flags_from(from, start, boost::match_default),
+                            start, clock);
+}
+
+// The engine tried only at the points where a match may start, one after the other: the
+// first match the engine's own scan of every point finds, without its tries at the points
+// between, which for "<strong>([0-9]*?)</strong>" are every "<" of a page.
+bool try_at_required_bytes(const boost::basic_regex<char, PatternTraits>& regex,
+                           const RequiredSkip& required, const char* start, const char* end,
+                           boost::cmatch& match, WorkClock& clock) {
+    TriesOfOneSearch tries;
+    for (const char* from = next_possible_start(required, start, start, end); from != nullptr;
+         from = next_possible_start(required, start, from + 1, end)) {
+        const boost::match_flag_type flags =
+            flags_from(from, start, boost::match_default | boost::match_continuous);
+        if (search_in_slices(from, end, match, regex, flags, start, clock))
+            return true;
+        tries.count_failed_try();
+        if (!clock.time_left())
+            throw SearchTimeUp{};
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<PatternObject::RequiredBytes> PatternObject::required_bytes_of(
@@ -230,6 +317,9 @@ bool PatternObject::create(std::string_view pattern) {
     try {
         regex_.emplace(source.begin(), source.end(), boost::regex::perl);
         required_ = required_bytes_of(source);
+        // "\G" holds where a search starts, so tries at single points would move it.
+        if (required_)
+            required_->tries_only_there = source.find("\\G") == std::string_view::npos;
         return true;
     } catch (const std::exception&) {
         regex_.reset();
@@ -237,36 +327,30 @@ bool PatternObject::create(std::string_view pattern) {
     }
 }
 
-std::vector<SearchResult> PatternObject::search_all(std::string_view text) const {
+std::vector<SearchResult> PatternObject::search_all(std::string_view text,
+                                                    std::size_t most_matches) const {
     std::vector<SearchResult> results;
     const std::string_view searched = up_to_first_zero(text);
-    if (!regex_ || searched.empty())
+    if (!regex_ || searched.empty() || most_matches == 0)
         return results;
 
     const char* const begin = searched.data();
     const char* const end = begin + searched.size();
     const char* start = begin;
     WorkClock clock;
+    const RequiredSkip required =
+        required_ ? RequiredSkip{required_->bytes, required_->offset} : RequiredSkip{};
     try {
         boost::cmatch match;
         while (clock.time_left()) {
-            const char* from = start;
-            boost::match_flag_type flags = boost::match_default;
-            if (required_) {
-                const std::string_view rest(start, static_cast<std::size_t>(end - start));
-                const std::size_t found = rest.find(required_->bytes, required_->offset);
-                if (found == std::string_view::npos)
-                    break;
-                from = start + (found - required_->offset);
-                // No match starts before `from`; the engine still sees `start` as the
-                // beginning of the text, for "^", "\b" and look-behind alike.
-                if (from != start)
-                    flags |= boost::match_prev_avail;
-            }
-            if (!search_in_slices(from, end, match, *regex_, flags, start, clock))
+            const bool found =
+                required_ && required_->tries_only_there
+                    ? try_at_required_bytes(*regex_, required, start, end, match, clock)
+                    : search_from_required_bytes(*regex_, required, start, end, match, clock);
+            if (!found)
                 break;
             results.push_back(to_search_result(match, begin));
-            if (match[0].second == start)
+            if (results.size() >= most_matches || match[0].second == start)
                 break;
             start = match[0].second;
         }

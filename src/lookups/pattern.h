@@ -4,6 +4,7 @@
 
 #include <boost/regex.hpp>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -42,17 +43,23 @@ class PatternObject {
     // text. An empty object or text gives no matches; an error that Boost.Regex raises while
     // searching ends the search, keeping the matches found before it. Boost's complexity
     // limit counts for each search, and all of them together take about a second of the
-    // thread's processor time at most: what Boost finds within that is found.
-    std::vector<SearchResult> search_all(std::string_view text) const;
+    // thread's processor time at most: what Boost finds within that is found. With
+    // `most_matches`, the search of all ends once it found that many: a lookup reads only its
+    // first match, and a page may hold hundreds.
+    std::vector<SearchResult> search_all(
+        std::string_view text,
+        std::size_t most_matches = std::numeric_limits<std::size_t>::max()) const;
 
   private:
     // Bytes that every match holds at a fixed distance from its start, found when the
     // pattern begins with single "." and plain bytes: "../img/pr/" gives "/img/pr/" at 2.
     // A search skips ahead to them with a plain byte search, which a pattern that starts
     // with "." would otherwise deny the engine; the matches found are the same.
+    // Where the pattern has no "\G", the engine tries only at the points where they lie.
     struct RequiredBytes {
         std::size_t offset = 0;
         std::string bytes;
+        bool tries_only_there = false;
     };
     static std::optional<RequiredBytes> required_bytes_of(std::string_view pattern);
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
-
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lookups/pattern.h"
 #include "lookups/thread_cpu_time.h"
@@ -48,6 +51,30 @@ std::string first_group(const std::string& pattern, const std::string& text) {
     p.create(pattern);
     const auto results = p.search_all(text);
     return results.empty() ? "<no match>" : group_text(results.front(), text, 1);
+}
+
+// A search of all for at most n matches gives the first n of the whole search of all.
+TEST(PatternObject, SearchForAtMostSomeMatchesGivesTheFirstOfAll) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a", "banana"},
+        {"(b|ab)", "xab ab b"},
+        {"x*", "axxb"},
+        {"<strong>([0-9]*?)</strong>", "<strong>x</strong><strong>1</strong><strong></strong>"},
+        {"\\d+", "no digits"},
+    };
+    for (const auto& [pattern, text] : cases) {
+        PatternObject p;
+        ASSERT_TRUE(p.create(pattern));
+        const std::vector<SearchResult> all = p.search_all(text);
+        for (std::size_t most = 0; most <= all.size() + 1; ++most) {
+            const std::vector<SearchResult> first = p.search_all(text, most);
+            ASSERT_EQ(first.size(), std::min(most, all.size())) << pattern << " " << most;
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                EXPECT_EQ(first[i].groups.at(0).start, all[i].groups.at(0).start);
+                EXPECT_EQ(first[i].groups.at(0).length, all[i].groups.at(0).length);
+            }
+        }
+    }
 }
 
 TEST(PatternObject, CompileFailureLeavesTheObjectEmptyAndFindingNothing) {
@@ -250,8 +277,9 @@ std::vector<std::vector<std::pair<long, long>>> searched(const std::string& patt
 }
 
 TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
-    // Patterns that start with "." and plain bytes are searched with a shortcut; the
-    // matches must be those of the plain search, assertions at the skip point included.
+    // Patterns that start with "." and plain bytes are searched with a shortcut, tried only
+    // where those bytes lie (one try after the other, several of them at overlapping points);
+    // the matches must be those of the plain search, assertions at the skip points included.
     const std::string patterns[] = {
         "../img/pr/([0-9]+$)",
         "..b",
@@ -271,6 +299,9 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "\xb0\xa1.",
         ".\xa1"
         "b",
+        "<strong>([0-9]*?)</strong>",
+        "aa(b)",
+        "a\\b",
     };
     const std::string texts[] = {
         "",
@@ -286,6 +317,9 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
         "ab\r\nb\na",
         "<b>axorg</b>1</span><b>a.org</b>2</span>",
         "xxxxxxxx",
+        "<strong>x</strong> <strong></strong><strong>12</strong><strong>3</strong>",
+        "aaab aab",
+        "a a-ab ab",
     };
     for (const std::string& pattern : patterns) {
         for (const std::string& text : texts) {
@@ -293,6 +327,21 @@ TEST(PatternObject, SkippingAheadToRequiredBytesFindsTheSameMatches) {
                 << "pattern " << pattern << " text " << text;
         }
     }
+}
+
+// The tries at the required bytes share one limit of Boost's, as the engine's own scan of
+// every point does: four tries that Boost allows one by one but not together end the search
+// before the match at the end, as Boost's plain search gives up there.
+TEST(PatternObject, TriesAtRequiredBytesShareBoostsLimit) {
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += "x" + std::string(12, 'a') + " ";
+    text += "xy";
+    EXPECT_THROW(reference_search_all("x(a*)*y", text), std::runtime_error);
+    EXPECT_TRUE(searched("x(a*)*y", text).empty());
+    const std::string one_try = "x" + std::string(12, 'a') + " xy";
+    EXPECT_EQ(searched("x(a*)*y", one_try), reference_search_all("x(a*)*y", one_try));
+    EXPECT_EQ(searched("x(a*)*y", one_try).size(), 1u);
 }
 
 // Only a possessive repeat before a comment hangs Boost's parser: a plain repeat, or a "+"
