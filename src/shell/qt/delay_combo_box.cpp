@@ -6,7 +6,9 @@
 #include <QWheelEvent>
 
 #include <limits>
+#include <optional>
 
+#include "shell/model/delay_box_steps.h"
 #include "shell/model/window_model.h"
 
 namespace zerlith {
@@ -67,12 +69,12 @@ void DelayComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void DelayComboBox::step_pick(int step) {
-    const int shown = findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    const int target = shown < 0 ? 0 : shown + step;
-    if (target < 0 || target >= count())
+    const std::optional<int> target = delay_box_step_target(
+        findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive), step, count());
+    if (!target)
         return;
-    setCurrentIndex(target);
-    setEditText(itemText(target));
+    setCurrentIndex(*target);
+    setEditText(itemText(*target));
     emit picked();
 }
 

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
+#include "shell/model/delay_box_steps.h"
 #include "shell/model/window_texts.h"
 #include "shell/win32/control_registry.h"
 #include "shell/win32/screen_text.h"
@@ -149,11 +152,12 @@ void DelayComboBox::step_pick(int step) {
     const LRESULT found = SendMessageW(box_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(shown.c_str()));
     // CB_FINDSTRINGEXACT ignores case; the items are digits.
-    const LRESULT count = SendMessageW(box_, CB_GETCOUNT, 0, 0);
-    const LRESULT target = found == CB_ERR ? 0 : found + step;
-    if (target < 0 || target >= count)
+    const std::optional<int> target =
+        delay_box_step_target(found == CB_ERR ? -1 : static_cast<int>(found), step,
+                              static_cast<int>(SendMessageW(box_, CB_GETCOUNT, 0, 0)));
+    if (!target)
         return;
-    show(target, item_text(target));
+    show(*target, item_text(*target));
     SendMessageW(GetParent(box_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box_), kDelayBoxStepPicked),
                  reinterpret_cast<LPARAM>(box_));
 }
